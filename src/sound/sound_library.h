@@ -1,0 +1,56 @@
+// The sound library: every sound of the game, effects and music, read from one
+// file ("dat\plimbo.sdl") of little-endian records. Sound n is the n-th record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plimbo {
+
+// The sample format of one sound, 18 bytes in the file, in the layout of the
+// Windows WAVEFORMATEX record. The reader takes it as it stands.
+struct TSoundFormat {
+    std::uint16_t FormatTag = 0;  // 1 = PCM
+    std::uint16_t Channels = 0;
+    std::uint32_t SamplesPerSec = 0;
+    std::uint32_t AvgBytesPerSec = 0;
+    std::uint16_t BlockAlign = 0;
+    std::uint16_t BitsPerSample = 0;
+    std::uint16_t ExtraSize = 0;  // size of extra format bytes, 0
+};
+
+struct TSoundRecord {
+    TSoundFormat Format;
+    std::string Name;         // informational only; sounds are addressed by number
+    std::int32_t Pan = 0;     // -10000 (left only) ... 0 (centre) ... 10000 (right only)
+    std::int32_t Volume = 0;  // 0 full volume ... -10000 silent, hundredths of a decibel
+    std::vector<std::uint8_t> Data;
+};
+
+// Byte sizes of the file's records.
+inline constexpr std::size_t kSoundLibraryHeaderSize = 8;
+inline constexpr std::size_t kSoundHeaderSize = 44;
+inline constexpr std::size_t kSoundNameFieldSize = 12;  // length byte + up to 11 chars
+
+class TDGCSoundLib {
+  public:
+    // Reads the library file. Returns nullopt on success, else the reason.
+    // A file that cannot be opened leaves the held sounds alone; any later
+    // failure leaves the library empty.
+    [[nodiscard]] std::optional<std::string> LoadFromFile(const std::string& path);
+
+    // Reads a library from the file's bytes. The held sounds are thrown away
+    // first, so after a failure the library holds no sounds.
+    [[nodiscard]] std::optional<std::string> LoadFromBytes(std::span<const std::uint8_t> bytes);
+
+    int Count() const { return static_cast<int>(sounds_.size()); }
+    const std::vector<TSoundRecord>& Sounds() const { return sounds_; }
+
+  private:
+    std::vector<TSoundRecord> sounds_;
+};
+
+}  // namespace plimbo

@@ -1,0 +1,2 @@
+// The window's key commands.
+#pragma once

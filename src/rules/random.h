@@ -1,0 +1,57 @@
+// The game's one random generator: Random(n) is uniform in 0 ... n - 1.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+namespace plimbo {
+
+class TRandom {
+public:
+    virtual ~TRandom() = default;
+    // Seeds the generator from the time of day (once, when the window is made).
+    virtual void Randomize() = 0;
+    virtual int Random(int n) = 0;
+};
+
+// splitmix64: small, fast and good enough for a game; also the simulator's generator.
+class SplitMix64 {
+public:
+    explicit SplitMix64(std::uint64_t seed = 1) : state_(seed) {}
+    void Seed(std::uint64_t seed) { state_ = seed; }
+    // The next 32-bit value: the high half of the next 64-bit output.
+    std::uint32_t Next();
+
+private:
+    std::uint64_t state_;
+};
+
+class ClockRandom : public TRandom {
+public:
+    void Randomize() override;
+    int Random(int n) override;
+
+private:
+    SplitMix64 generator_;
+};
+
+// Scripted draws: each Random(n) takes the next value v of the tape and returns v mod n; an
+// empty tape takes v from splitmix64. Seeding from the clock changes neither.
+class TapeRandom : public TRandom {
+public:
+    void Randomize() override {}
+    int Random(int n) override;
+
+    void Seed(std::uint64_t seed) { generator_.Seed(seed); }
+    void Append(std::uint64_t value) { tape_.push_back(value); }
+
+    // Told of every draw: Random(n) returned result.
+    std::function<void(int n, int result)> onDraw;
+
+private:
+    std::deque<std::uint64_t> tape_;
+    SplitMix64 generator_;
+};
+
+}  // namespace plimbo

@@ -1,0 +1,7 @@
+#include "rules/tick.h"
+
+namespace plimbo {
+
+void GameTick(TPlayfield& field) { (void)field; }
+
+}  // namespace plimbo

@@ -1,0 +1,96 @@
+// The one frameless window: root of the component tree, keyboard focus, timers, message
+// boxes and the requests (close, maximise) that the platform carries out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/component.h"
+#include "toolkit/timer.h"
+
+namespace tk {
+
+// Virtual-key codes of the keys the game and its controls know.
+namespace vk {
+inline constexpr int kBack = 8;
+inline constexpr int kReturn = 13;
+inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
+inline constexpr int kLeft = 37;
+inline constexpr int kUp = 38;
+inline constexpr int kRight = 39;
+inline constexpr int kDown = 40;
+inline constexpr int kF1 = 112;
+inline constexpr int kF2 = 113;
+}  // namespace vk
+
+class Window : public Component {
+public:
+    Window(std::string caption, Rect bounds);
+
+    const std::string& Caption() const { return caption_; }
+    Timers& GetTimers() { return timers_; }
+    const Timers& GetTimers() const { return timers_; }
+
+    // The screen the window is on, as the platform reports it (pixels).
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    void SetScreenSize(int width, int height);
+
+    // Events from the platform (or the simulator).
+    void Activate();  // the first activation runs the activation handler; later ones nothing
+    void Resize(int width, int height);
+    // A key-down goes to the holder of the focus: the window's key handler, the focused
+    // button (Enter or Space click it) or the focused edit box (its key handler; Backspace
+    // edits). `wholeCharacter`: Backspace deletes a whole UTF-8 character, not a byte.
+    void KeyDown(int key, bool wholeCharacter = true);
+    // Typed text goes to the focused edit box and nowhere else.
+    void TypeText(std::string_view text);
+
+    // Keyboard focus: nullptr is the window itself.
+    Component* Focus() const { return focus_; }
+    bool CanFocus(const Component& control) const;
+    void SetFocus(Component& control);  // ignored for a hidden or disabled control
+    void FocusWindow();
+    // The focus returns to the window when its holder is hidden or disabled.
+    void CheckFocus();
+
+    // Modal message boxes: queued here, shown by the platform when the handler returns.
+    void ShowMessage(std::string text);
+    std::deque<std::string> TakeMessages();
+
+    void Close() { closed_ = true; }
+    bool Closed() const { return closed_; }
+    void Maximise() { maximiseRequested_ = true; }
+    bool TakeMaximiseRequest();
+
+    // Something on view changed since the last frame was drawn.
+    bool NeedsRedraw() const { return needsRedraw_; }
+    void Drawn() { needsRedraw_ = false; }
+    void Invalidate() { needsRedraw_ = true; }
+    // The component can be seen: it and its parents shown, no opaque panel above covering it.
+    bool OnView(const Component& component) const;
+    // Its rectangle in window pixels, clipped to its parents.
+    Rect ScreenRect(const Component& component) const;
+
+    std::function<void()> onActivate;
+    std::function<void()> onResize;
+    std::function<void(int key)> onKeyDown;
+
+private:
+    std::string caption_;
+    Timers timers_;
+    Component* focus_ = nullptr;
+    std::deque<std::string> messages_;
+    int screenWidth_ = 1024;
+    int screenHeight_ = 768;
+    bool activated_ = false;
+    bool closed_ = false;
+    bool maximiseRequested_ = false;
+    bool needsRedraw_ = true;
+};
+
+}  // namespace tk

@@ -1,0 +1,144 @@
+// The main window: every screen of the game as one fixed set of components, laid out once,
+// switched by showing and hiding panels.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/playfield.h"
+#include "scores/highscores.h"
+#include "sound/audio.h"
+#include "sound/sound_library.h"
+#include "toolkit/window.h"
+
+namespace plimbo {
+
+class FileLayer;
+class TRandom;
+
+inline constexpr const char* kSoundLibraryPath = "dat/plimbo.sdl";
+
+// What the window needs from the world around it; the platform and the simulator differ here.
+struct TFormServices {
+    TRandom& random;
+    AudioBackend& audio;
+    FileLayer& files;  // the working folder, where the high-score file lives
+    std::string soundLibrary = kSoundLibraryPath;
+};
+
+// Which screen shows, read from the components.
+enum class TScreenState { Menu, MenuScores, Playing, Paused, NameEntry, GameOverScores, Other };
+const char* ScreenStateName(TScreenState state);
+
+class TMainForm {
+public:
+    explicit TMainForm(TFormServices services);
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    TScreenState ScreenState() const;
+    TPlayfield& Playfield() { return field_; }
+    const TPlayfield& Playfield() const { return field_; }
+    tk::Picture& Cell(int n) { return *Images[static_cast<std::size_t>(n - 1)]; }
+    tk::Label& PlaceLabel(int place) { return *PlaceNumbers[static_cast<std::size_t>(place - 1)]; }
+    const tk::Label& PlaceLabel(int place) const {
+        return *PlaceNumbers[static_cast<std::size_t>(place - 1)];
+    }
+    // The place 1 ... 9 whose number is white, 0 when none is.
+    int MarkerPlace() const;
+
+    // The window and its components, in stacking order within each parent.
+    tk::Window window;
+
+    tk::Picture Imageback;
+    tk::Picture ImageStart;
+    tk::Picture ImageHigh;
+    tk::Picture ImageQuit;
+    tk::Label Labelpause;
+    tk::Picture ImgS;
+    tk::Picture ImgC;
+    tk::Picture ImgB;
+    tk::Picture Imgsmallblock;
+    tk::Picture IMGHV;
+    tk::Picture IMGUN;
+
+    tk::Panel PanelSpel;
+    tk::Picture imggameback;
+    std::vector<std::unique_ptr<tk::Picture>> Images;  // Image1 ... Image616
+    tk::Picture f1, f2, f3, f4, f5;
+    tk::Label VisaPoint;
+
+    tk::Panel panelbilder;
+    std::vector<std::unique_ptr<tk::Picture>> b;  // b0 ... b11
+
+    tk::Panel PanelFakta;
+    tk::Picture Imagescore;
+    tk::Label LevelText;
+    tk::Label Point;
+    tk::Picture s2, s3, s5, s4, s1;
+    tk::Picture imgbonus;
+
+    tk::Panel PanelIntro;
+    tk::Picture Img0;
+
+    tk::Panel HighPanel;
+    tk::Picture Imagehighscore;
+    tk::Label Label12;
+    tk::EditBox Hightext;
+    tk::Panel PanelOK;
+    tk::Button Buttonok;
+    tk::Panel Panel22;
+    std::vector<std::unique_ptr<tk::Label>> PlaceNumbers;  // Label13 ... Label21
+    tk::ListBox HighList;
+
+    tk::Timer TimerSpel;
+    tk::Timer TimerScore;
+    tk::Timer TimerHigh;
+    tk::Timer TimerCool;
+    tk::Timer TimerStartMusic;
+    tk::Timer TimerBonusup;
+    tk::Timer Timerbonusdown;
+
+    TDGCSoundLib DGCSoundLib1;
+    TDGCAudio DGCAudio1;
+
+    THighScores HighScores{};
+    int FinalLevel = 0;  // the level at which the last game ended
+
+    // Event handlers, named after their component and event.
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void FormKeyDown(int key);
+    void HightextKeyDown(int key);
+    void ButtonokClick();
+    void ImageStartClick();
+    void ImageHighClick();
+    void ImageQuitClick();
+    void TimerSpelTimer();
+    void TimerScoreTimer();
+    void TimerHighTimer();
+    void TimerCoolTimer();
+    void TimerStartMusicTimer();
+    void TimerBonusupTimer();
+    void TimerbonusdownTimer();
+
+    void ResetGame();
+    void EndGame();
+    void LoadHighScores();
+    bool SaveHighScores();  // false when the file could not be written
+    void FinishNameEntry();
+
+private:
+    void WireHandlers();
+    void SetUpGrid();
+
+    TFormServices services_;
+    TPlayfield field_;
+    // A save failed: the next Enter in the name box retries only the save.
+    bool saveFailed_ = false;
+};
+
+}  // namespace plimbo

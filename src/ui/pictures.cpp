@@ -1,0 +1,67 @@
+#include "ui/pictures.h"
+
+#include <memory>
+
+namespace plimbo::pictures {
+
+namespace {
+
+using tk::Rgb;
+
+// A rounded square tile: the four corners in the see-through colour.
+tk::Image Tile(Rgb fill, Rgb key) {
+    auto bitmap = std::make_shared<tk::Bitmap>();
+    bitmap->width = 20;
+    bitmap->height = 20;
+    bitmap->pixels.assign(400, fill);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const int dx = x < 3 ? 3 - x : (x > 16 ? x - 16 : 0);
+            const int dy = y < 3 ? 3 - y : (y > 16 ? y - 16 : 0);
+            if (dx * dx + dy * dy > 4) bitmap->pixels[static_cast<std::size_t>(y * 20 + x)] = key;
+        }
+    }
+    return bitmap;
+}
+
+// A backdrop of one colour with a frame of another, so that its extent shows.
+tk::Image Framed(int width, int height, Rgb fill, Rgb frame) {
+    auto bitmap = std::make_shared<tk::Bitmap>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->pixels.assign(static_cast<std::size_t>(width * height), fill);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x < 4 || y < 4 || x >= width - 4 || y >= height - 4) {
+                bitmap->pixels[static_cast<std::size_t>(y * width + x)] = frame;
+            }
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+tk::Image MenuPicture() { return Framed(1024, 768, {120, 180, 230}, {20, 40, 120}); }
+tk::Image GameBackdrop() { return Framed(1024, 768, {110, 170, 225}, {90, 140, 200}); }
+tk::Image PlayfieldBackground() { return Framed(440, 560, {70, 130, 200}, {60, 110, 180}); }
+tk::Image SidePanel() { return Framed(70, 400, {40, 60, 110}, {90, 110, 160}); }
+tk::Image HighScoreBackdrop() { return Framed(440, 560, {0, 0, 0}, {128, 128, 128}); }
+tk::Image BonusBanner() { return Framed(70, 100, {130, 190, 240}, {250, 250, 250}); }
+
+tk::Image BlockTile(int kind) {
+    if (kind == 0) return Tile({170, 215, 250}, kCream);  // the bonus drop
+    if (kind == 4) return Tile({200, 225, 245}, tk::kWhite);
+    if (kind == 10) kind = 1;  // two kinds share one look
+    const auto shade = static_cast<std::uint8_t>(150 + kind * 8);
+    return Tile({shade, static_cast<std::uint8_t>(shade + 20), 250}, kCream);
+}
+
+tk::Image SpecialS() { return Tile({60, 70, 90}, kCream); }
+tk::Image SpecialC() { return Tile({230, 230, 215}, kCream); }
+tk::Image SpecialB() { return Tile({230, 190, 40}, kCream); }
+tk::Image SpecialHV() { return Tile({40, 80, 200}, kNearBlack); }
+tk::Image SpecialUN() { return Tile({40, 60, 170}, kNearBlack); }
+tk::Image SmallBlock() { return Tile({225, 235, 245}, kCream); }
+
+}  // namespace plimbo::pictures

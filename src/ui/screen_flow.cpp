@@ -1,0 +1,91 @@
+// The flow between the menu and the game screen, and the attract animation.
+#include "ui/main_form.h"
+
+namespace plimbo {
+
+const char* ScreenStateName(TScreenState state) {
+    switch (state) {
+        case TScreenState::Menu: return "Menu";
+        case TScreenState::MenuScores: return "MenuScores";
+        case TScreenState::Playing: return "Playing";
+        case TScreenState::Paused: return "Paused";
+        case TScreenState::NameEntry: return "NameEntry";
+        case TScreenState::GameOverScores: return "GameOverScores";
+        case TScreenState::Other: break;
+    }
+    return "Other";
+}
+
+TScreenState TMainForm::ScreenState() const {
+    const bool intro = PanelIntro.Visible();
+    const bool high = HighPanel.Visible();
+    const bool running = TimerSpel.Enabled();
+    const bool noGame = TimerSpel.Interval() == 1000;
+    const tk::Component* focus = window.Focus();
+    if (intro && !high && !running) return TScreenState::Menu;
+    if (intro && high && !running && focus == &Buttonok) return TScreenState::MenuScores;
+    if (!intro && !high && running && !Labelpause.Visible()) return TScreenState::Playing;
+    if (!intro && !high && !running && Labelpause.Visible() && !noGame) {
+        return TScreenState::Paused;
+    }
+    if (!intro && high && !running && noGame) {
+        if (!PanelOK.Visible() && Hightext.Enabled() && focus == &Hightext) {
+            return TScreenState::NameEntry;
+        }
+        if (PanelOK.Visible() && focus == &Buttonok) return TScreenState::GameOverScores;
+    }
+    return TScreenState::Other;
+}
+
+void TMainForm::ImageStartClick() {
+    if (!PanelOK.Visible()) return;  // a name entry is under way
+    PanelIntro.Hide();
+    DGCAudio1.StopCue(11);
+    DGCAudio1.StopCue(10);
+    // The previous game's last speed; the first spawn sets the new game's.
+    TimerSpel.SetInterval(field_.DropInterval);
+    DGCAudio1.PlayCue(2);
+    TimerCool.Disable();
+    TimerStartMusic.Disable();
+    HighPanel.Hide();
+    ResetGame();
+    TimerSpel.Enable();
+}
+
+void TMainForm::ImageQuitClick() {
+    TimerSpel.SetInterval(1000);
+    TimerSpel.Disable();
+    DGCAudio1.StopCue(9);
+    DGCAudio1.RestartCue(10);
+    TimerStartMusic.Disable();
+    if (PanelIntro.Visible()) {
+        window.Close();
+    } else {
+        PanelIntro.Show();
+    }
+}
+
+void TMainForm::TimerStartMusicTimer() {
+    TimerCool.Enable();
+    DGCAudio1.RestartCue(10);
+    TimerStartMusic.Disable();
+}
+
+void TMainForm::TimerCoolTimer() {
+    // The menu music goes on as long as this timer asks for it every tick.
+    if (!DGCAudio1.PlayCue(10)) {
+        TimerCool.Disable();
+        window.ShowMessage("Files missing. Reinstall Plimbo");
+        window.Close();
+        return;
+    }
+    tk::Picture& cell = Cell(field_.Random(CellCount) + 1);
+    if (field_.Random(2) == 1) {
+        cell.Show();
+        cell.AssignPicture(*b[static_cast<std::size_t>(field_.Random(11) + 1)]);
+    } else {
+        cell.Hide();
+    }
+}
+
+}  // namespace plimbo

@@ -1,0 +1,59 @@
+// A main window with scripted draws, recorded cues and files in memory, started up as the
+// game starts it: created, activated, maximised to the screen.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules/random.h"
+#include "scores/memory_file_layer.h"
+#include "sound/audio.h"
+#include "ui/main_form.h"
+
+namespace plimbo::testing {
+
+struct Draw {
+    int n;
+    int result;
+    friend bool operator==(const Draw&, const Draw&) = default;
+};
+
+class FormFixture {
+public:
+    explicit FormFixture(int screenWidth = 1024, int screenHeight = 768) {
+        random.onDraw = [this](int n, int result) { draws.push_back({n, result}); };
+        audio.onCue = [this](std::string_view op, int sound) {
+            cues.push_back(std::string(op) + " " + std::to_string(sound));
+        };
+        form.window.SetScreenSize(screenWidth, screenHeight);
+    }
+
+    // Activation with its maximise, as the platform carries it out.
+    void StartUp() {
+        form.window.Activate();
+        if (form.window.TakeMaximiseRequest()) {
+            form.window.Resize(form.window.ScreenWidth(), form.window.ScreenHeight());
+        }
+    }
+
+    void Wait(std::uint64_t milliseconds) {
+        auto& timers = form.window.GetTimers();
+        timers.RunUntil(timers.Now() + milliseconds);
+    }
+
+    // Forgets the draws and cues recorded so far.
+    void ClearRecords() {
+        draws.clear();
+        cues.clear();
+    }
+
+    TapeRandom random;
+    RecordingAudio audio;
+    MemoryFileLayer files;
+    std::vector<Draw> draws;
+    std::vector<std::string> cues;
+    TMainForm form{{random, audio, files, PLIMBO_TEST_SOUND_LIBRARY}};
+};
+
+}  // namespace plimbo::testing

@@ -1,0 +1,113 @@
+#include "toolkit/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tk::Rect;
+
+// A small window: a picture and a label under two panels, one holding an edit box and a
+// button.
+struct Tree {
+    tk::Window window{"test", {0, 0, 400, 300}};
+    tk::Picture back{window, "back", {0, 0, 400, 300}, true, {}};
+    tk::Panel lower{window, "lower", {10, 10, 100, 100}, true, tk::kBlack};
+    tk::Picture cell{lower, "cell", {0, 0, 20, 20}, true, {}};
+    tk::Label note{window, "note", {5, 5, 50, 20}, true, "x", tk::Font{}, {}};
+    tk::Panel upper{window, "upper", {0, 0, 200, 200}, false, tk::kBlack};
+    tk::EditBox edit{upper, "edit", {0, 0, 50, 20}, true};
+    tk::Button button{upper, "button", {0, 30, 50, 20}, true, "OK"};
+};
+
+std::vector<std::string> Names(const tk::Component& parent) {
+    std::vector<std::string> names;
+    for (const tk::Component* child : parent.Children()) names.push_back(child->Name());
+    return names;
+}
+
+TEST(Window, PanelsLieAbovePicturesAndLabelsLaterAboveEarlier) {
+    Tree t;
+    EXPECT_EQ(Names(t.window), (std::vector<std::string>{"back", "note", "lower", "upper"}));
+}
+
+TEST(Window, FocusReturnsToTheWindowWhenItsHolderIsHiddenOrDisabled) {
+    Tree t;
+    t.window.SetFocus(t.button);
+    EXPECT_EQ(t.window.Focus(), nullptr) << "a control in a hidden panel cannot take the focus";
+    t.upper.Show();
+    t.window.SetFocus(t.button);
+    ASSERT_EQ(t.window.Focus(), &t.button);
+    t.upper.Hide();  // a parent hidden
+    EXPECT_EQ(t.window.Focus(), nullptr);
+
+    t.upper.Show();
+    t.window.SetFocus(t.edit);
+    t.edit.SetEnabled(false);
+    EXPECT_EQ(t.window.Focus(), nullptr);
+}
+
+TEST(Window, KeysGoToTheFocusHolder) {
+    Tree t;
+    std::vector<std::string> seen;
+    t.window.onKeyDown = [&](int key) { seen.push_back("window " + std::to_string(key)); };
+    t.edit.onKeyDown = [&](int key) { seen.push_back("edit " + std::to_string(key)); };
+    t.button.onClick = [&] { seen.push_back("click"); };
+    t.upper.Show();
+
+    t.window.KeyDown(65);
+    t.window.TypeText("lost");  // no edit box has the focus
+    t.window.SetFocus(t.button);
+    t.window.KeyDown(65);  // nothing
+    t.window.KeyDown(tk::vk::kSpace);
+    t.window.KeyDown(tk::vk::kReturn);
+    t.window.SetFocus(t.edit);
+    t.window.TypeText("N\xc3\xa9");
+    t.window.KeyDown(tk::vk::kBack);  // the whole two-byte character
+    t.window.KeyDown(tk::vk::kReturn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"window 65", "click", "click", "edit 8", "edit 13"}));
+    EXPECT_EQ(t.edit.Text(), "N");
+
+    t.edit.SetText("N\xc3\xa9");
+    t.window.KeyDown(tk::vk::kBack, false);  // byte by byte
+    EXPECT_EQ(t.edit.Text(), "N\xc3");
+}
+
+TEST(Window, OnlyChangesThatCanBeSeenAskForARedraw) {
+    Tree t;
+    t.window.Drawn();
+    t.upper.Show();  // covers the lower panel and everything in it
+    EXPECT_TRUE(t.window.NeedsRedraw());
+    t.window.Drawn();
+
+    t.cell.Hide();  // under the upper panel
+    t.cell.SetLeft(40);
+    t.edit.SetText("");  // unchanged
+    EXPECT_FALSE(t.window.NeedsRedraw());
+
+    t.upper.SetWidth(60);  // the lower panel now shows beside it
+    t.window.Drawn();
+    t.cell.Show();
+    EXPECT_TRUE(t.window.NeedsRedraw());
+}
+
+TEST(Window, ScreenRectsAreClippedToParents) {
+    Tree t;
+    t.cell.SetBounds({90, 90, 20, 20});
+    EXPECT_EQ(t.window.ScreenRect(t.cell), (Rect{100, 100, 10, 10}));
+}
+
+TEST(Window, ASizingPictureTakesItsBitmapsSize) {
+    Tree t;
+    tk::Picture sized(t.window, "sized", {0, 0, 5, 5}, true, {.sizesToPicture = true});
+    sized.SetPicture(tk::SolidImage(70, 100, tk::kWhite));
+    EXPECT_EQ(sized.Bounds(), (Rect{0, 0, 70, 100}));
+    tk::Picture other(t.window, "other", {0, 0, 5, 5}, true, {});
+    other.AssignPicture(sized);
+    EXPECT_EQ(other.GetPicture(), sized.GetPicture()) << "a copy shares the one bitmap";
+    EXPECT_EQ(other.Width(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Files held in memory behind the file seam, for tests and fuzzing: any step can be
+// made to fail with a chosen errno.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scores/file_layer.h"
+
+namespace plimbo {
+
+// The steps of the file seam, one per operation.
+enum class TFileStep {
+    fsOpenForReading,
+    fsRead,
+    fsCreateForWriting,
+    fsWrite,
+    fsFlush,
+    fsClose,
+    fsRename
+};
+
+class MemoryFileLayer final : public FileLayer {
+  public:
+    // File contents by name, and names that are folders.
+    std::map<std::string, std::string, std::less<>> Files;
+    std::set<std::string, std::less<>> Folders;
+    // Each read hands out at most this many bytes (small values split line ends).
+    std::size_t ReadChunk = 65536;
+    // Every operation in order, e.g. "create highscr.$$$", "write", "rename a b".
+    std::vector<std::string> Log;
+
+    // From its (skip + 1)-th call on, step fails with error. A failing write first
+    // stores half of its bytes, like a disk that fills up part way.
+    void FailAt(TFileStep step, int error, int skip = 0);
+    // Bytes handed out by Read since construction.
+    std::size_t BytesRead() const { return TotalRead; }
+
+    int OpenForReading(std::string_view name) override;
+    int Read(std::span<char> buffer, std::size_t& count) override;
+    int CreateForWriting(std::string_view name) override;
+    int Write(std::string_view bytes) override;
+    int Flush() override;
+    int Close() override;
+    int Rename(std::string_view from, std::string_view to) override;
+
+  private:
+    // The errno the current call of step must fail with, or 0.
+    int Failure(TFileStep step);
+
+    struct TFault {
+        TFileStep Step;
+        int Error;
+        int Skip;
+    };
+    std::optional<TFault> Fault;
+    std::optional<std::string> OpenName;
+    std::size_t Position = 0;
+    std::size_t TotalRead = 0;
+};
+
+}  // namespace plimbo

@@ -21,21 +21,35 @@ int ReadNumber(const tk::Label& label) {
 
 const tk::Picture* TPictureStore::ForSpecial(TSpecialKind kind) const {
     switch (kind) {
-        case skS: return ImgS;
-        case skC: return ImgC;
-        case skB: return ImgB;
-        case skHV: return IMGHV;
-        case skUN: return IMGUN;
-        case skNone: break;
+        case skS:
+            return ImgS;
+        case skC:
+            return ImgC;
+        case skB:
+            return ImgB;
+        case skHV:
+            return IMGHV;
+        case skUN:
+            return IMGUN;
+        case skNone:
+            break;
     }
     return nullptr;
 }
 
-int TPlayfield::Random(int n) { return Rng->Random(n); }
+int TPlayfield::Random(int n) {
+    return Rng->Random(n);
+}
 
-int Score(const TPlayfield& field) { return ReadNumber(*field.Point); }
-int Level(const TPlayfield& field) { return ReadNumber(*field.LevelText); }
-void SetLevel(TPlayfield& field, int level) { field.LevelText->SetCaption(std::to_string(level)); }
+int Score(const TPlayfield& field) {
+    return ReadNumber(*field.Point);
+}
+int Level(const TPlayfield& field) {
+    return ReadNumber(*field.LevelText);
+}
+void SetLevel(TPlayfield& field, int level) {
+    field.LevelText->SetCaption(std::to_string(level));
+}
 
 void AwardPoints(TPlayfield& field, int amount, int left, int top) {
     field.Point->SetCaption(std::to_string(Score(field) + amount));

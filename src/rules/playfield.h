@@ -16,30 +16,38 @@ namespace plimbo {
 class TDGCAudio;
 class TRandom;
 
-inline constexpr int GridColumns = 22;  // columns 0 ... 21 from the left
-inline constexpr int GridRows = 28;     // rows 0 ... 27 from the top
-inline constexpr int CellCount = 616;   // cell numbers 1 ... 616
-inline constexpr int CellSize = 20;     // pixels
-inline constexpr int PlayfieldWidth = GridColumns * CellSize;   // 440 pixels
-inline constexpr int PlayfieldHeight = GridRows * CellSize;     // 560 pixels
+inline constexpr int GridColumns = 22;                         // columns 0 ... 21 from the left
+inline constexpr int GridRows = 28;                            // rows 0 ... 27 from the top
+inline constexpr int CellCount = 616;                          // cell numbers 1 ... 616
+inline constexpr int CellSize = 20;                            // pixels
+inline constexpr int PlayfieldWidth = GridColumns * CellSize;  // 440 pixels
+inline constexpr int PlayfieldHeight = GridRows * CellSize;    // 560 pixels
 
-constexpr int CellNumber(int row, int column) { return row * GridColumns + column + 1; }
-constexpr int RowOf(int cell) { return (cell - 1) / GridColumns; }
-constexpr int ColumnOf(int cell) { return (cell - 1) % GridColumns; }
-constexpr bool IsGridCell(int cell) { return cell >= 1 && cell <= CellCount; }
+constexpr int CellNumber(int row, int column) {
+    return row * GridColumns + column + 1;
+}
+constexpr int RowOf(int cell) {
+    return (cell - 1) / GridColumns;
+}
+constexpr int ColumnOf(int cell) {
+    return (cell - 1) % GridColumns;
+}
+constexpr bool IsGridCell(int cell) {
+    return cell >= 1 && cell <= CellCount;
+}
 
 // The kind of a block, a 32-bit integer as stored.
 enum TSpecialKind : std::int32_t { skNone = 0, skS = 1, skC = 2, skB = 3, skHV = 4, skUN = 5 };
 
 struct TGridCell {
-    tk::Picture* Image = nullptr;  // shown = occupied by a settled block
+    tk::Picture* Image = nullptr;   // shown = occupied by a settled block
     TSpecialKind Special = skNone;  // meaningful only while Image is shown
 };
 
 struct TPieceCell {
-    int Shape = 0;  // shape code; only Piece[0].Shape is read after a spawn
-    int Cell = 0;   // cell number; never used to address the grid while hidden
-    tk::Picture* Image = nullptr;  // f1 ... f5; shown = one of the piece's blocks
+    int Shape = 0;                  // shape code; only Piece[0].Shape is read after a spawn
+    int Cell = 0;                   // cell number; never used to address the grid while hidden
+    tk::Picture* Image = nullptr;   // f1 ... f5; shown = one of the piece's blocks
     TSpecialKind Special = skNone;  // the kind the block gets when it settles
 };
 

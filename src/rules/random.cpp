@@ -22,8 +22,8 @@ void ClockRandom::Randomize() {
 int ClockRandom::Random(int n) {
     if (n <= 0) return 0;
     // Multiply-shift maps the 32-bit draw onto 0 ... n - 1 without modulo bias worth noticing.
-    return static_cast<int>((static_cast<std::uint64_t>(generator_.Next()) *
-                             static_cast<std::uint64_t>(n)) >> 32);
+    return static_cast<int>(
+        (static_cast<std::uint64_t>(generator_.Next()) * static_cast<std::uint64_t>(n)) >> 32);
 }
 
 int TapeRandom::Random(int n) {

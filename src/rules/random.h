@@ -8,7 +8,7 @@
 namespace plimbo {
 
 class TRandom {
-public:
+  public:
     virtual ~TRandom() = default;
     // Seeds the generator from the time of day (once, when the window is made).
     virtual void Randomize() = 0;
@@ -17,29 +17,29 @@ public:
 
 // splitmix64: small, fast and good enough for a game; also the simulator's generator.
 class SplitMix64 {
-public:
+  public:
     explicit SplitMix64(std::uint64_t seed = 1) : state_(seed) {}
     void Seed(std::uint64_t seed) { state_ = seed; }
     // The next 32-bit value: the high half of the next 64-bit output.
     std::uint32_t Next();
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 class ClockRandom : public TRandom {
-public:
+  public:
     void Randomize() override;
     int Random(int n) override;
 
-private:
+  private:
     SplitMix64 generator_;
 };
 
 // Scripted draws: each Random(n) takes the next value v of the tape and returns v mod n; an
 // empty tape takes v from splitmix64. Seeding from the clock changes neither.
 class TapeRandom : public TRandom {
-public:
+  public:
     void Randomize() override {}
     int Random(int n) override;
 
@@ -49,7 +49,7 @@ public:
     // Told of every draw: Random(n) returned result.
     std::function<void(int n, int result)> onDraw;
 
-private:
+  private:
     std::deque<std::uint64_t> tape_;
     SplitMix64 generator_;
 };

@@ -11,7 +11,7 @@
 namespace plimbo {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Makes one playable sound per library sound, in order, throwing away the old ones.
     // False when the device refuses a sound.
@@ -25,7 +25,7 @@ public:
 
 // The game's sound component: every sound the game makes goes through its three cues.
 class TDGCAudio {
-public:
+  public:
     explicit TDGCAudio(AudioBackend& backend) : backend_(backend) {}
 
     // Makes the library's sounds playable. False when the device refuses one.
@@ -38,14 +38,14 @@ public:
     bool RestartCue(int sound) { return backend_.Restart(sound); }
     bool StopCue(int sound) { return backend_.Stop(sound); }
 
-private:
+  private:
     AudioBackend& backend_;
     bool ready_ = false;
 };
 
 // Plays nothing; for tests and tools that need no sound.
 class SilentAudio : public AudioBackend {
-public:
+  public:
     bool Prepare(const std::vector<TSoundRecord>&) override { return true; }
     bool Play(int) override { return true; }
     bool Restart(int) override { return true; }
@@ -55,7 +55,7 @@ public:
 // Accepts every sound and tells of each cue ("play", "restart", "stop"); numbers the library
 // does not hold are told too, and do nothing.
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     bool Prepare(const std::vector<TSoundRecord>&) override { return true; }
     bool Play(int sound) override { return Tell("play", sound); }
     bool Restart(int sound) override { return Tell("restart", sound); }
@@ -63,7 +63,7 @@ public:
 
     std::function<void(std::string_view operation, int sound)> onCue;
 
-private:
+  private:
     bool Tell(std::string_view operation, int sound) {
         if (onCue) onCue(operation, sound);
         return true;

@@ -9,8 +9,8 @@
 namespace tk {
 
 bool Rect::Contains(const Rect& other) const {
-    return other.left >= left && other.top >= top &&
-           other.left + other.width <= left + width && other.top + other.height <= top + height;
+    return other.left >= left && other.top >= top && other.left + other.width <= left + width &&
+           other.top + other.height <= top + height;
 }
 
 Rect Rect::Intersect(const Rect& other) const {
@@ -172,7 +172,8 @@ void EditBox::Backspace(bool wholeCharacter) {
         std::size_t cut = text_.size() - 1;
         if (wholeCharacter) {
             // Step back over UTF-8 continuation bytes (10xxxxxx) to the character's first byte.
-            while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
+            while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80)
+                --cut;
         }
         text_.erase(cut);
     });

@@ -33,7 +33,9 @@ struct Rect {
 };
 
 // Character height in pixels at 96 dpi of a size in points, to the nearest pixel.
-constexpr int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+constexpr int PointsToPixels(int points) {
+    return (points * 96 + 36) / 72;
+}
 
 struct Font {
     std::string face = "MS Sans Serif";
@@ -49,7 +51,7 @@ struct Font {
 };
 
 class Component {
-public:
+  public:
     Component(Component& parent, Kind kind, std::string name, Rect bounds, bool visible = true);
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -97,14 +99,14 @@ public:
     // covers the parent's whole client area).
     virtual Rect DrawRect() const { return bounds_; }
 
-protected:
+  protected:
     explicit Component(Window& self);  // the window itself: the root of the tree
 
     // Applies a change and asks for a redraw when the component was or is on view.
     template <class Apply>
     void Change(Apply&& apply);
 
-private:
+  private:
     Window& window_;
     Component* parent_ = nullptr;
     Kind kind_;
@@ -118,7 +120,7 @@ private:
 };
 
 class Picture : public Component {
-public:
+  public:
     struct Look {
         bool transparent = false;  // pixels of the key colour are not drawn
         bool stretched = false;    // scaled to the component's size
@@ -139,13 +141,13 @@ public:
 
     Rect DrawRect() const override;
 
-private:
+  private:
     Image picture_;
     Look look_;
 };
 
 class Label : public Component {
-public:
+  public:
     struct Look {
         bool transparent = false;  // no background
         bool sizesToText = false;  // the box follows the caption and font
@@ -158,24 +160,24 @@ public:
     void SetCaption(std::string caption);
     const Look& GetLook() const { return look_; }
 
-private:
+  private:
     std::string caption_;
     Look look_;
 };
 
 class Panel : public Component {
-public:
+  public:
     Panel(Component& parent, std::string name, Rect bounds, bool visible, Rgb colour,
           bool raisedBevel = false);
     bool RaisedBevel() const { return raisedBevel_; }
 
-private:
+  private:
     bool raisedBevel_;
 };
 
 // A one-line text input; the caret is always at the end.
 class EditBox : public Component {
-public:
+  public:
     EditBox(Component& parent, std::string name, Rect bounds, bool visible);
 
     const std::string& Text() const { return text_; }
@@ -186,24 +188,24 @@ public:
 
     std::function<void(int key)> onKeyDown;
 
-private:
+  private:
     std::string text_;
 };
 
 class Button : public Component {
-public:
+  public:
     Button(Component& parent, std::string name, Rect bounds, bool visible, std::string caption);
     const std::string& Caption() const { return caption_; }
     void Click();
 
     std::function<void()> onClick;
 
-private:
+  private:
     std::string caption_;
 };
 
 class ListBox : public Component {
-public:
+  public:
     ListBox(Component& parent, std::string name, Rect bounds, bool visible, int itemHeight,
             Font font, int itemCount);
 
@@ -212,7 +214,7 @@ public:
     void SetItem(int row, std::string text);
     int ItemHeight() const { return itemHeight_; }
 
-private:
+  private:
     std::vector<std::string> items_;
     int itemHeight_;
 };

@@ -13,7 +13,7 @@ namespace tk {
 class Timers;
 
 class Timer {
-public:
+  public:
     // Created enabled, a timer counts its first interval from the clock's current time.
     Timer(Timers& owner, std::string name, int interval, bool enabled);
     Timer(const Timer&) = delete;
@@ -35,7 +35,7 @@ public:
 
     std::function<void()> onTimer;
 
-private:
+  private:
     friend class Timers;
     Timers& owner_;
     std::string name_;
@@ -47,7 +47,7 @@ private:
 // The window's timers in creation order, which is also the order in which timers due at the
 // same millisecond tick.
 class Timers {
-public:
+  public:
     std::uint64_t Now() const { return now_; }  // milliseconds since the window was made
 
     // The enabled timer that falls due first (ties: the one created first).
@@ -63,7 +63,7 @@ public:
 
     const std::vector<Timer*>& All() const { return timers_; }
 
-private:
+  private:
     friend class Timer;
     void Fire(Timer& timer);
 

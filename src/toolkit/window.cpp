@@ -63,11 +63,17 @@ void Window::CheckFocus() {
     if (focus_ != nullptr && !CanFocus(*focus_)) FocusWindow();
 }
 
-void Window::ShowMessage(std::string text) { messages_.push_back(std::move(text)); }
+void Window::ShowMessage(std::string text) {
+    messages_.push_back(std::move(text));
+}
 
-std::deque<std::string> Window::TakeMessages() { return std::exchange(messages_, {}); }
+std::deque<std::string> Window::TakeMessages() {
+    return std::exchange(messages_, {});
+}
 
-bool Window::TakeMaximiseRequest() { return std::exchange(maximiseRequested_, false); }
+bool Window::TakeMaximiseRequest() {
+    return std::exchange(maximiseRequested_, false);
+}
 
 Rect Window::ScreenRect(const Component& component) const {
     Rect rect = component.DrawRect();

@@ -28,7 +28,7 @@ inline constexpr int kF2 = 113;
 }  // namespace vk
 
 class Window : public Component {
-public:
+  public:
     Window(std::string caption, Rect bounds);
 
     const std::string& Caption() const { return caption_; }
@@ -80,7 +80,7 @@ public:
     std::function<void()> onResize;
     std::function<void(int key)> onKeyDown;
 
-private:
+  private:
     std::string caption_;
     Timers timers_;
     Component* focus_ = nullptr;

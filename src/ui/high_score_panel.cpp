@@ -9,12 +9,14 @@ namespace {
 
 THighScoreRows RowsOf(const tk::ListBox& list) {
     THighScoreRows rows;
-    for (int k = 0; k < 9; ++k) rows[static_cast<std::size_t>(k)] = list.Item(k);
+    for (int k = 0; k < 9; ++k)
+        rows[static_cast<std::size_t>(k)] = list.Item(k);
     return rows;
 }
 
 void ShowRows(tk::ListBox& list, const THighScoreRows& rows) {
-    for (int k = 0; k < 9; ++k) list.SetItem(k, rows[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 9; ++k)
+        list.SetItem(k, rows[static_cast<std::size_t>(k)]);
 }
 
 }  // namespace

@@ -1,11 +1,54 @@
 // The window's key handler and the game tick.
+#include "controls/keyboard.h"
+#include "controls/rotation.h"
 #include "rules/tick.h"
 #include "ui/main_form.h"
 
 namespace plimbo {
 
-void TMainForm::FormKeyDown(int key) { (void)key; }
+void TMainForm::FormKeyDown(int key) {
+    namespace vk = tk::vk;
+    // Tested in this order; a key runs at most one command.
+    const bool menu = PanelIntro.Visible();
+    const bool paused = Labelpause.Visible();
+    const bool fastDrop = TimerSpel.Interval() == kFastDropInterval;
+    switch (key) {
+        case vk::kF1:
+            if (menu) ImageStartClick();
+            break;
+        case vk::kF2:
+            if (menu) ImageHighClick();
+            break;
+        case vk::kEscape:
+            ImageQuitClick();
+            break;
+        case vk::kLeft:
+            if (!paused && !menu) ShiftPiece(field_, TShift::Left);
+            break;
+        case vk::kRight:
+            if (!paused && !menu) ShiftPiece(field_, TShift::Right);
+            break;
+        case vk::kUp:
+            // The menu does not stop a turn: it turns the last piece under the menu picture.
+            if (fastDrop && !paused && !menu) {
+                EndFastDrop(field_);
+            } else if (!paused) {
+                RotatePiece(field_);
+            }
+            break;
+        case vk::kDown:
+            if (!fastDrop && !paused && !menu) StartFastDrop(field_);
+            break;
+        case kKeyP:
+            if (!menu) TogglePause(field_, Labelpause);
+            break;
+        default:
+            break;
+    }
+}
 
-void TMainForm::TimerSpelTimer() { GameTick(field_); }
+void TMainForm::TimerSpelTimer() {
+    GameTick(field_);
+}
 
 }  // namespace plimbo

@@ -6,7 +6,9 @@ namespace plimbo {
 namespace {
 
 // Half of each operand is taken separately, remainder dropped.
-int Centre(int outer, int inner) { return outer / 2 - inner / 2; }
+int Centre(int outer, int inner) {
+    return outer / 2 - inner / 2;
+}
 
 }  // namespace
 

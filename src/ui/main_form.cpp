@@ -108,8 +108,8 @@ TMainForm::TMainForm(TFormServices services)
       Img0(PanelIntro, "Img0", {0, 0, 1024, 768}, true, kFills),
       HighPanel(window, "HighPanel", {349, 22, 440, 560}, false, tk::kBlack),
       Imagehighscore(HighPanel, "Imagehighscore", {0, 0, 440, 560}, true, kFillsSized),
-      Label12(HighPanel, "Label12", {151, 261, 46, 16}, true, "Name:",
-              tk::Font::Pixels("MS Sans Serif", 13, tk::kWhite, true),
+      Label12(HighPanel, "Label12", {151, 261, 46, 16}, true,
+              "Name:", tk::Font::Pixels("MS Sans Serif", 13, tk::kWhite, true),
               {.transparent = true, .sizesToText = true}),
       Hightext(HighPanel, "Hightext", {151, 277, 132, 21}, true),
       PanelOK(HighPanel, "PanelOK", {142, 299, 155, 38}, true, tk::kBlack),
@@ -135,11 +135,14 @@ TMainForm::TMainForm(TFormServices services)
     Imagescore.crossPointer = true;
     LevelText.crossPointer = true;
     Point.crossPointer = true;
-    for (tk::Picture* cell : {&s1, &s2, &s3, &s4, &s5}) cell->crossPointer = true;
+    for (tk::Picture* cell : {&s1, &s2, &s3, &s4, &s5})
+        cell->crossPointer = true;
     Hightext.SetEnabled(false);
     HighList.SetEnabled(false);
-    for (int row = 0; row < 9; ++row) HighList.SetItem(row, DottedRows()[static_cast<std::size_t>(row)]);
-    for (auto& label : PlaceNumbers) label->SetColour(tk::kBlack);
+    for (int row = 0; row < 9; ++row)
+        HighList.SetItem(row, DottedRows()[static_cast<std::size_t>(row)]);
+    for (auto& label : PlaceNumbers)
+        label->SetColour(tk::kBlack);
 
     Imageback.SetPicture(pictures::GameBackdrop());
     imggameback.SetPicture(pictures::PlayfieldBackground());
@@ -183,7 +186,8 @@ void TMainForm::WireHandlers() {
     field_.TimerStartMusic = &TimerStartMusic;
     field_.TimerBonusup = &TimerBonusup;
     field_.Timerbonusdown = &Timerbonusdown;
-    for (std::size_t k = 0; k < b.size(); ++k) field_.Store.b[k] = b[k].get();
+    for (std::size_t k = 0; k < b.size(); ++k)
+        field_.Store.b[k] = b[k].get();
     field_.Store.ImgS = &ImgS;
     field_.Store.ImgC = &ImgC;
     field_.Store.ImgB = &ImgB;
@@ -220,7 +224,8 @@ void TMainForm::SetUpGrid() {
 }
 
 void TMainForm::FormActivate() {
-    if (DGCSoundLib1.LoadFromFile(services_.soundLibrary) || !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
+    if (DGCSoundLib1.LoadFromFile(services_.soundLibrary) ||
+        !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
         window.ShowMessage("SFX-error. Reinstall Plimbo");
         window.Close();
         return;

@@ -33,7 +33,7 @@ enum class TScreenState { Menu, MenuScores, Playing, Paused, NameEntry, GameOver
 const char* ScreenStateName(TScreenState state);
 
 class TMainForm {
-public:
+  public:
     explicit TMainForm(TFormServices services);
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
@@ -131,7 +131,7 @@ public:
     bool SaveHighScores();  // false when the file could not be written
     void FinishNameEntry();
 
-private:
+  private:
     void WireHandlers();
     void SetUpGrid();
 

@@ -42,12 +42,24 @@ tk::Image Framed(int width, int height, Rgb fill, Rgb frame) {
 
 }  // namespace
 
-tk::Image MenuPicture() { return Framed(1024, 768, {120, 180, 230}, {20, 40, 120}); }
-tk::Image GameBackdrop() { return Framed(1024, 768, {110, 170, 225}, {90, 140, 200}); }
-tk::Image PlayfieldBackground() { return Framed(440, 560, {70, 130, 200}, {60, 110, 180}); }
-tk::Image SidePanel() { return Framed(70, 400, {40, 60, 110}, {90, 110, 160}); }
-tk::Image HighScoreBackdrop() { return Framed(440, 560, {0, 0, 0}, {128, 128, 128}); }
-tk::Image BonusBanner() { return Framed(70, 100, {130, 190, 240}, {250, 250, 250}); }
+tk::Image MenuPicture() {
+    return Framed(1024, 768, {120, 180, 230}, {20, 40, 120});
+}
+tk::Image GameBackdrop() {
+    return Framed(1024, 768, {110, 170, 225}, {90, 140, 200});
+}
+tk::Image PlayfieldBackground() {
+    return Framed(440, 560, {70, 130, 200}, {60, 110, 180});
+}
+tk::Image SidePanel() {
+    return Framed(70, 400, {40, 60, 110}, {90, 110, 160});
+}
+tk::Image HighScoreBackdrop() {
+    return Framed(440, 560, {0, 0, 0}, {128, 128, 128});
+}
+tk::Image BonusBanner() {
+    return Framed(70, 100, {130, 190, 240}, {250, 250, 250});
+}
 
 tk::Image BlockTile(int kind) {
     if (kind == 0) return Tile({170, 215, 250}, kCream);  // the bonus drop
@@ -57,11 +69,23 @@ tk::Image BlockTile(int kind) {
     return Tile({shade, static_cast<std::uint8_t>(shade + 20), 250}, kCream);
 }
 
-tk::Image SpecialS() { return Tile({60, 70, 90}, kCream); }
-tk::Image SpecialC() { return Tile({230, 230, 215}, kCream); }
-tk::Image SpecialB() { return Tile({230, 190, 40}, kCream); }
-tk::Image SpecialHV() { return Tile({40, 80, 200}, kNearBlack); }
-tk::Image SpecialUN() { return Tile({40, 60, 170}, kNearBlack); }
-tk::Image SmallBlock() { return Tile({225, 235, 245}, kCream); }
+tk::Image SpecialS() {
+    return Tile({60, 70, 90}, kCream);
+}
+tk::Image SpecialC() {
+    return Tile({230, 230, 215}, kCream);
+}
+tk::Image SpecialB() {
+    return Tile({230, 190, 40}, kCream);
+}
+tk::Image SpecialHV() {
+    return Tile({40, 80, 200}, kNearBlack);
+}
+tk::Image SpecialUN() {
+    return Tile({40, 60, 170}, kNearBlack);
+}
+tk::Image SmallBlock() {
+    return Tile({225, 235, 245}, kCream);
+}
 
 }  // namespace plimbo::pictures

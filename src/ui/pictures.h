@@ -10,12 +10,12 @@ namespace plimbo::pictures {
 inline constexpr tk::Rgb kCream{247, 240, 224};
 inline constexpr tk::Rgb kNearBlack{3, 5, 5};
 
-tk::Image MenuPicture();           // Img0, 1024 x 768
-tk::Image GameBackdrop();          // Imageback, 1024 x 768
-tk::Image PlayfieldBackground();   // imggameback, 440 x 560
-tk::Image SidePanel();             // Imagescore, 70 x 400
-tk::Image HighScoreBackdrop();     // Imagehighscore, 440 x 560
-tk::Image BonusBanner();           // imgbonus, 70 x 100
+tk::Image MenuPicture();          // Img0, 1024 x 768
+tk::Image GameBackdrop();         // Imageback, 1024 x 768
+tk::Image PlayfieldBackground();  // imggameback, 440 x 560
+tk::Image SidePanel();            // Imagescore, 70 x 400
+tk::Image HighScoreBackdrop();    // Imagehighscore, 440 x 560
+tk::Image BonusBanner();          // imgbonus, 70 x 100
 
 // The 20 x 20 tiles of the picture store.
 tk::Image BlockTile(int kind);  // b0 ... b11

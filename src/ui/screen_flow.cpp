@@ -5,13 +5,20 @@ namespace plimbo {
 
 const char* ScreenStateName(TScreenState state) {
     switch (state) {
-        case TScreenState::Menu: return "Menu";
-        case TScreenState::MenuScores: return "MenuScores";
-        case TScreenState::Playing: return "Playing";
-        case TScreenState::Paused: return "Paused";
-        case TScreenState::NameEntry: return "NameEntry";
-        case TScreenState::GameOverScores: return "GameOverScores";
-        case TScreenState::Other: break;
+        case TScreenState::Menu:
+            return "Menu";
+        case TScreenState::MenuScores:
+            return "MenuScores";
+        case TScreenState::Playing:
+            return "Playing";
+        case TScreenState::Paused:
+            return "Paused";
+        case TScreenState::NameEntry:
+            return "NameEntry";
+        case TScreenState::GameOverScores:
+            return "GameOverScores";
+        case TScreenState::Other:
+            break;
     }
     return "Other";
 }

@@ -14,7 +14,8 @@ TEST(ResetGame, WhileTheAttractAnimationRunsTheGridEndsEmptyWithoutDraws) {
     FormFixture f;
     f.StartUp();  // the activation's reset finds TimerCool enabled
     EXPECT_TRUE(f.draws.empty());
-    for (int n = 1; n <= CellCount; ++n) EXPECT_FALSE(f.form.Playfield().Occupied(n)) << n;
+    for (int n = 1; n <= CellCount; ++n)
+        EXPECT_FALSE(f.form.Playfield().Occupied(n)) << n;
     const TPlayfield& field = f.form.Playfield();
     EXPECT_EQ(field.NextShape, 50);
     EXPECT_TRUE(field.BonusMode);
@@ -30,7 +31,8 @@ TEST(ResetGame, LaysRubbleOnCells501To616WithItsDrawsInOrder) {
     f.form.TimerCool.Disable();
     // Cell 501: 7 stays empty. 502: a block, 20 + 1 = skS. 503: a block, plain (0).
     // 504: a block, 5 = skUN. 505: 9 empty. The rest: the tape value 6 (a block), then 19.
-    for (std::uint64_t v : {7, 3, 21, 0, 0, 6, 5, 9}) f.random.Append(v);
+    for (std::uint64_t v : {7, 3, 21, 0, 0, 6, 5, 9})
+        f.random.Append(v);
     for (int n = 506; n <= CellCount; ++n) {
         f.random.Append(6);
         f.random.Append(19);
@@ -40,8 +42,8 @@ TEST(ResetGame, LaysRubbleOnCells501To616WithItsDrawsInOrder) {
     f.ClearRecords();
     f.form.ResetGame();
 
-    std::vector<Draw> expected = {{10, 7}, {10, 3}, {20, 1}, {10, 0}, {20, 0},
-                                  {10, 6}, {20, 5}, {10, 9}};
+    std::vector<Draw> expected = {{10, 7}, {10, 3}, {20, 1}, {10, 0},
+                                  {20, 0}, {10, 6}, {20, 5}, {10, 9}};
     for (int n = 506; n <= CellCount; ++n) {
         expected.push_back({10, 6});
         expected.push_back({20, 19});
@@ -49,7 +51,8 @@ TEST(ResetGame, LaysRubbleOnCells501To616WithItsDrawsInOrder) {
     EXPECT_EQ(f.draws, expected);
 
     TPlayfield& field = f.form.Playfield();
-    for (int n = 1; n <= 500; ++n) ASSERT_FALSE(field.Occupied(n)) << "rubble above cell 501: " << n;
+    for (int n = 1; n <= 500; ++n)
+        ASSERT_FALSE(field.Occupied(n)) << "rubble above cell 501: " << n;
     EXPECT_EQ(field.Grid(200).Special, skNone);
     EXPECT_FALSE(field.Occupied(501));
     EXPECT_FALSE(field.Occupied(505));
@@ -59,7 +62,8 @@ TEST(ResetGame, LaysRubbleOnCells501To616WithItsDrawsInOrder) {
     EXPECT_EQ(field.Grid(503).Image->GetPicture(), f.form.b[4]->GetPicture());
     EXPECT_EQ(field.Grid(504).Special, skUN);
     EXPECT_EQ(field.Grid(504).Image->GetPicture(), f.form.IMGUN.GetPicture());
-    for (int n = 506; n <= CellCount; ++n) ASSERT_TRUE(field.Occupied(n)) << n;
+    for (int n = 506; n <= CellCount; ++n)
+        ASSERT_TRUE(field.Occupied(n)) << n;
     EXPECT_TRUE(field.Grid(616).Image->Transparent());
 }
 

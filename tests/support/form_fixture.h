@@ -20,7 +20,7 @@ struct Draw {
 };
 
 class FormFixture {
-public:
+  public:
     explicit FormFixture(int screenWidth = 1024, int screenHeight = 768) {
         random.onDraw = [this](int n, int result) { draws.push_back({n, result}); };
         audio.onCue = [this](std::string_view op, int sound) {

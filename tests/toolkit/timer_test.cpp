@@ -8,7 +8,7 @@
 namespace {
 
 class TimersTest : public ::testing::Test {
-protected:
+  protected:
     // Every tick as "time name".
     void Record(tk::Timer& timer) {
         timer.onTimer = [this, &timer] {

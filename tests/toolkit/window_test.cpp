@@ -24,7 +24,8 @@ struct Tree {
 
 std::vector<std::string> Names(const tk::Component& parent) {
     std::vector<std::string> names;
-    for (const tk::Component* child : parent.Children()) names.push_back(child->Name());
+    for (const tk::Component* child : parent.Children())
+        names.push_back(child->Name());
     return names;
 }
 

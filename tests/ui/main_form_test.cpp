@@ -100,7 +100,8 @@ TEST(MainForm, OnTheMenuTheAttractAndMarkerTimersTickInOrder) {
     EXPECT_EQ(ticks, expected);
     EXPECT_EQ(f.form.MarkerPlace(), 5);
     int plays = 0;
-    for (const auto& cue : f.cues) plays += cue == "play 10";
+    for (const auto& cue : f.cues)
+        plays += cue == "play 10";
     EXPECT_EQ(plays, 10);
     // Each attract tick draws a cell and whether to show it, and a tile only when showing.
     std::size_t i = 0;

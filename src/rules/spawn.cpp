@@ -1,0 +1,100 @@
+#include "rules/spawn.h"
+
+#include <array>
+
+#include "sound/audio.h"
+
+namespace plimbo {
+
+namespace {
+
+struct TSpawnCell {
+    int column;
+    int row;
+    bool shown;  // hidden cells are placed all the same
+};
+
+struct TSpawnLayout {
+    std::array<TSpawnCell, 5> cells;
+    int picture;  // index into b0 ... b11
+};
+
+// One layout per kind, shape code / 10. All spawned blocks lie in columns 5 ... 9, rows 0 ... 3.
+constexpr std::array<TSpawnLayout, 12> kSpawnLayouts = {{
+    {{{{5, 2, true}, {6, 0, false}, {7, 3, true}, {8, 0, false}, {9, 0, true}}}, 0},
+    {{{{5, 0, true}, {6, 0, true}, {7, 0, true}, {8, 0, true}, {9, 0, true}}}, 1},
+    {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {8, 1, true}, {9, 1, true}}}, 2},
+    {{{{5, 0, false}, {6, 0, true}, {7, 0, true}, {8, 0, true}, {9, 0, false}}}, 3},
+    {{{{5, 0, true}, {6, 0, true}, {5, 1, true}, {6, 1, true}, {9, 0, false}}}, 5},
+    {{{{5, 0, true}, {6, 0, false}, {5, 1, false}, {6, 1, false}, {9, 0, false}}}, 4},
+    {{{{7, 0, true}, {6, 1, true}, {7, 1, true}, {8, 1, true}, {7, 2, true}}}, 6},
+    {{{{6, 2, true}, {6, 1, true}, {7, 1, true}, {8, 1, true}, {9, 1, true}}}, 7},
+    {{{{5, 0, false}, {6, 0, true}, {7, 0, true}, {8, 0, false}, {9, 0, false}}}, 8},
+    {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {8, 1, false}, {9, 1, false}}}, 9},
+    {{{{6, 2, true}, {6, 1, true}, {7, 1, true}, {7, 0, true}, {6, 3, true}}}, 10},
+    {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {6, 2, true}, {9, 1, false}}}, 11},
+}};
+
+constexpr int kBannerHeight = 100;  // pixels, the bonus banner fully unrolled
+
+}  // namespace
+
+void LayOutShape(TPlayfield& field, int code) {
+    const TSpawnLayout& layout = kSpawnLayouts[static_cast<std::size_t>(code / 10)];
+    const tk::Picture& blockPicture = *field.Store.b[static_cast<std::size_t>(layout.picture)];
+    for (std::size_t k = 0; k < 5; ++k) {
+        TPieceCell& cell = field.Piece[k];
+        const TSpawnCell& spawn = layout.cells[k];
+        cell.Shape = code;
+        const int draw = field.Random(30);
+        cell.Special = draw >= skS && draw <= skUN ? static_cast<TSpecialKind>(draw) : skNone;
+        cell.Image->SetVisible(spawn.shown);
+        cell.Cell = CellNumber(spawn.row, spawn.column);
+        PlaceAtCell(*cell.Image, cell.Cell);
+        cell.Image->AssignPicture(blockPicture);
+    }
+    // A special block looks like its kind, not like its shape (bonus cells never settle).
+    if (code == 0) return;
+    for (TPieceCell& cell : field.Piece) {
+        if (cell.Special != skNone)
+            cell.Image->AssignPicture(*field.Store.ForSpecial(cell.Special));
+    }
+}
+
+void UpdatePreview(TPlayfield& field) {
+    for (tk::Picture* preview : field.Preview)
+        preview->Hide();
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (field.Piece[k].Image->Visible()) field.Preview[k]->Show();
+    }
+    for (tk::Picture* preview : field.Preview)
+        preview->AssignPicture(*field.Store.Imgsmallblock);
+    for (std::size_t k = 0; k < 5; ++k) {
+        const tk::Picture& piece = *field.Piece[k].Image;
+        field.Preview[k]->SetTop(piece.Top() / 2 + 50);
+        field.Preview[k]->SetLeft(piece.Left() / 2 - 40);
+    }
+}
+
+void SpawnPiece(TPlayfield& field) {
+    field.SpawnPending = false;
+    field.TimerSpel->SetInterval(field.DropInterval);  // also ends a fast drop
+    if (field.Random(10) == 1) field.BonusMode = true;
+    if (!field.BonusMode) {
+        const int current = field.NextShape;
+        field.NextShape = (field.Random(11) + 1) * 10;
+        if (field.imgbonus->Height() == kBannerHeight) field.Timerbonusdown->Enable();
+        LayOutShape(field, field.NextShape);
+        UpdatePreview(field);
+        LayOutShape(field, current);
+    } else {
+        field.imgbonus->SetHeight(0);
+        field.imgbonus->Show();
+        field.TimerBonusup->Enable();
+        field.Audio->RestartCue(1);
+        field.Audio->RestartCue(3);
+        LayOutShape(field, 0);
+    }
+}
+
+}  // namespace plimbo

@@ -2,6 +2,7 @@
 // game starts it: created, activated, maximised to the screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,10 @@ struct Draw {
 
 class FormFixture {
   public:
-    explicit FormFixture(int screenWidth = 1024, int screenHeight = 768) {
+    // `highScoreFile`: the contents of "highscr.qwe" when the window is made, if any.
+    explicit FormFixture(int screenWidth = 1024, int screenHeight = 768,
+                         std::optional<std::string> highScoreFile = std::nullopt)
+        : files(FilesWith(std::move(highScoreFile))) {
         random.onDraw = [this](int n, int result) { draws.push_back({n, result}); };
         audio.onCue = [this](std::string_view op, int sound) {
             cues.push_back(std::string(op) + " " + std::to_string(sound));
@@ -46,6 +50,12 @@ class FormFixture {
     void ClearRecords() {
         draws.clear();
         cues.clear();
+    }
+
+    static MemoryFileLayer FilesWith(std::optional<std::string> highScoreFile) {
+        MemoryFileLayer files;
+        if (highScoreFile) files.Files["highscr.qwe"] = std::move(*highScoreFile);
+        return files;
     }
 
     TapeRandom random;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Plimbo and runs every test: the optimised build's tests (the real window under a
+# virtual X display included), the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer with assertions on, the fuzzers for 30 seconds each, and the
+# format check.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+plimbo_install_packages "${PLIMBO_BUILD_PACKAGES[@]}" "${PLIMBO_TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== Format check"
+git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' \
+    'bench/*.cpp' 'fuzz/*.cpp' | xargs clang-format --dry-run --Werror
+
+echo "== Optimised build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_GAME=OFF \
+    -DPLIMBO_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Fuzzers"
+fuzz/run.sh 30
+
+echo "== All tests passed"

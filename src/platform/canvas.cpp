@@ -1,0 +1,72 @@
+#include "platform/canvas.h"
+
+#include <SDL.h>
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/painter.h"
+
+namespace plimbo::platform {
+
+namespace {
+
+SDL_Surface* MakeSurface(int width, int height) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) {
+        throw std::runtime_error(std::string("offscreen surface: ") + SDL_GetError());
+    }
+    return surface;
+}
+
+SDL_Renderer* MakeRenderer(SDL_Surface* surface) {
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer == nullptr) {
+        throw std::runtime_error(std::string("offscreen renderer: ") + SDL_GetError());
+    }
+    return renderer;
+}
+
+}  // namespace
+
+// Declared in the order of making; they go in reverse, the painter's textures first.
+struct OffscreenCanvas::Parts {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer;
+    Painter painter;
+
+    Parts(int width, int height)
+        : surface(MakeSurface(width, height), &SDL_FreeSurface),
+          renderer(MakeRenderer(surface.get()), &SDL_DestroyRenderer),
+          painter(renderer.get()) {}
+};
+
+OffscreenCanvas::OffscreenCanvas(int width, int height)
+    : parts_(std::make_unique<Parts>(width, height)) {}
+
+OffscreenCanvas::~OffscreenCanvas() = default;
+
+void OffscreenCanvas::Draw(const tk::Window& window) {
+    parts_->painter.Paint(window);
+    SDL_RenderFlush(parts_->renderer.get());
+}
+
+tk::Rgb OffscreenCanvas::Pixel(int x, int y) const {
+    const SDL_Surface* s = parts_->surface.get();
+    assert(x >= 0 && y >= 0 && x < s->w && y < s->h && "pixel outside the canvas");
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+    const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
+    tk::Rgb rgb;
+    SDL_GetRGB(value, s->format, &rgb.r, &rgb.g, &rgb.b);
+    return rgb;
+}
+
+bool OffscreenCanvas::SaveBmp(const std::string& path) const {
+    return SDL_SaveBMP(parts_->surface.get(), path.c_str()) == 0;
+}
+
+}  // namespace plimbo::platform

@@ -1,0 +1,237 @@
+#include "platform/game_loop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "platform/keys.h"
+#include "platform/painter.h"
+#include "platform/sdl_audio.h"
+#include "rules/random.h"
+#include "scores/file_layer.h"
+#include "ui/main_form.h"
+
+namespace plimbo::platform {
+
+namespace {
+
+// SDL itself, started with only what the game uses: the joystick, controller, haptic and
+// sensor subsystems would make SDL poll every millisecond.
+class SdlSession {
+  public:
+    SdlSession() {
+        // The OpenGL-backed window framebuffer costs threads and CPU under a software GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The application's title, under which the system lists it (sound mixers too).
+        SDL_SetHint(SDL_HINT_APP_NAME, "Plimbo");
+        ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+        if (!ok_) std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
+    }
+    ~SdlSession() {
+        if (ok_) SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    bool Ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+class GameLoop {
+  public:
+    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, const RunOptions& options)
+        : sdlWindow_(sdlWindow), painter_(renderer), renderer_(renderer), options_(options) {}
+
+    int Run() {
+        start_ = SDL_GetTicks64();
+        // The creation handler runs inside the constructor.
+        form_.emplace(TFormServices{random_, audio_, files_});
+        tk::Window& window = form_->window;
+        SDL_Rect display{0, 0, 1024, 768};
+        if (SDL_GetDisplayBounds(0, &display) != 0) {
+            std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
+        }
+        window.SetScreenSize(display.w, display.h);
+        // The window is shown and mapped once created: it becomes active now.
+        Deliver([&] { window.Activate(); });
+
+        while (!Ended()) {
+            SDL_Event event;
+            while (!Ended() && SDL_PollEvent(&event))
+                Handle(event);
+            if (Ended()) break;
+            Deliver([&] { window.GetTimers().RunDue(Now()); });
+            if (Ended()) break;
+            DrawIfNeeded();
+            if (Ended()) break;
+            if (SDL_WaitEventTimeout(&event, Timeout())) Handle(event);
+        }
+        return 0;
+    }
+
+  private:
+    std::uint64_t Now() const { return SDL_GetTicks64() - start_; }
+
+    bool Ended() const { return quit_ || form_->window.Closed(); }
+
+    // Milliseconds until the next timer falls due; -1 (wait for an event) when none will.
+    int Timeout() const {
+        const auto due = form_->window.GetTimers().NextDue();
+        if (!due) return -1;
+        const std::uint64_t now = Now();
+        if (*due <= now) return 0;
+        return static_cast<int>(std::min<std::uint64_t>(*due - now, 1u << 30));
+    }
+
+    void Handle(const SDL_Event& event) {
+        tk::Window& window = form_->window;
+        switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                return;
+            case SDL_WINDOWEVENT:
+                HandleWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN:
+                // Auto-repeats count as key-downs too.
+                if (const int key = VirtualKeyOf(event.key.keysym.scancode); key != 0) {
+                    Deliver([&] { window.KeyDown(key, true); });
+                }
+                break;
+            case SDL_TEXTINPUT:
+                Deliver([&] { window.TypeText(event.text.text); });
+                break;
+            default:
+                return;
+        }
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& event) {
+        tk::Window& window = form_->window;
+        switch (event.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (event.data1 != window.Width() || event.data2 != window.Height()) {
+                    Deliver([&] { window.Resize(event.data1, event.data2); });
+                }
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                exposed_ = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Deliver([&] { window.Activate(); });
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Runs one handler, then carries out what it asked of the platform. An error that a
+    // handler does not catch shows its text; the program goes on.
+    template <class Step>
+    void Deliver(Step&& step) {
+        tk::Window& window = form_->window;
+        try {
+            step();
+        } catch (const std::exception& error) {
+            window.ShowMessage(error.what());
+        }
+        if (window.TakeMaximiseRequest()) Maximise();
+        for (const std::string& message : window.TakeMessages()) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, window.Caption().c_str(),
+                                     message.c_str(), sdlWindow_);
+        }
+        // Text flows only while an edit box has the focus.
+        const bool typing = dynamic_cast<const tk::EditBox*>(window.Focus()) != nullptr;
+        if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+            typing ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+    }
+
+    void Maximise() {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdlWindow_, &width, &height);
+        SDL_MaximizeWindow(sdlWindow_);
+        int newWidth = 0;
+        int newHeight = 0;
+        SDL_GetWindowSize(sdlWindow_, &newWidth, &newHeight);
+        if (newWidth != width || newHeight != height) return;
+        // No window manager (or one that ignores the request), and SDL's maximised flag
+        // cannot be trusted: cover the screen ourselves.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(0, &display) != 0) {
+            std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowPosition(sdlWindow_, display.x, display.y);
+        SDL_SetWindowSize(sdlWindow_, display.w, display.h);
+    }
+
+    void DrawIfNeeded() {
+        tk::Window& window = form_->window;
+        if (!window.NeedsRedraw() && !exposed_) return;
+        painter_.Paint(window);
+        SDL_RenderPresent(renderer_);
+        window.Drawn();
+        exposed_ = false;
+        if (!firstFrameDrawn_) {
+            firstFrameDrawn_ = true;
+            if (options_.onFirstFrame) options_.onFirstFrame();
+            if (options_.stopAfterFirstFrame) quit_ = true;
+        }
+    }
+
+    SDL_Window* sdlWindow_;
+    Painter painter_;
+    SDL_Renderer* renderer_;
+    const RunOptions& options_;
+    ClockRandom random_;
+    SdlAudio audio_;
+    PosixFileLayer files_;
+    std::optional<TMainForm> form_;
+    std::uint64_t start_ = 0;
+    bool exposed_ = false;
+    bool quit_ = false;
+    bool firstFrameDrawn_ = false;
+};
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+    SdlSession sdl;
+    if (!sdl.Ok()) return 1;
+    // Borderless at the designed place and size; activation maximises it.
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
+        SDL_CreateWindow("Plimbo", 131, 171, 790, 623,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE),
+        &SDL_DestroyWindow);
+    if (!window) {
+        std::fprintf(stderr, "Plimbo: SDL_CreateWindow: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE), &SDL_DestroyRenderer);
+    if (!renderer) {
+        std::fprintf(stderr, "Plimbo: SDL_CreateRenderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    // SDL turns text input on at start-up; the game wants text only in the name box.
+    SDL_StopTextInput();
+    try {
+        GameLoop loop(window.get(), renderer.get(), options);
+        return loop.Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Plimbo: %s\n", error.what());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Plimbo", error.what(), window.get());
+        return 1;
+    }
+}
+
+}  // namespace plimbo::platform

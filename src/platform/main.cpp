@@ -1,0 +1,6 @@
+// Plimbo: the game's program. It takes no options; its working folder holds its files.
+#include "platform/game_loop.h"
+
+int main() {
+    return plimbo::platform::RunGame();
+}

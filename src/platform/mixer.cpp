@@ -1,0 +1,104 @@
+#include "platform/mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace plimbo::platform {
+
+float GainOf(std::int32_t centibels) {
+    if (centibels <= -10000) return 0.0f;
+    return static_cast<float>(std::pow(10.0, std::min(centibels, 0) / 2000.0));
+}
+
+std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
+    const TSoundFormat& f = sound.Format;
+    if (f.FormatTag != 1 || (f.Channels != 1 && f.Channels != 2) ||
+        (f.BitsPerSample != 8 && f.BitsPerSample != 16) || f.SamplesPerSec == 0 ||
+        f.SamplesPerSec > 384000) {
+        return std::nullopt;
+    }
+    const SDL_AudioFormat from = f.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(f.Channels),
+                          static_cast<int>(f.SamplesPerSec), AUDIO_S16SYS, kMixChannels,
+                          kMixRate) < 0) {
+        return std::nullopt;
+    }
+    // Whole frames only; a cut-off last frame is dropped.
+    const std::size_t frameBytes = std::size_t{f.Channels} * (f.BitsPerSample / 8u);
+    const std::size_t bytes = sound.Data.size() / frameBytes * frameBytes;
+    if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(1, cvt.len_mult))) {
+        return std::nullopt;
+    }
+    Voice voice;
+    if (bytes > 0) {
+        cvt.len = static_cast<int>(bytes);
+        std::unique_ptr<Uint8, decltype(&SDL_free)> buffer(
+            static_cast<Uint8*>(SDL_malloc(bytes * static_cast<std::size_t>(cvt.len_mult))),
+            &SDL_free);
+        if (!buffer) return std::nullopt;
+        std::memcpy(buffer.get(), sound.Data.data(), bytes);
+        cvt.buf = buffer.get();
+        if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) < 0) return std::nullopt;
+        const std::size_t converted =
+            cvt.needed != 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+        voice.samples.resize(converted / sizeof(std::int16_t) / kMixChannels * kMixChannels);
+        std::memcpy(voice.samples.data(), buffer.get(),
+                    voice.samples.size() * sizeof(std::int16_t));
+    }
+    // Pan lowers only the far side.
+    const std::int32_t pan = std::clamp(sound.Pan, -10000, 10000);
+    const float volume = GainOf(sound.Volume);
+    voice.left = volume * GainOf(std::min(0, -pan));
+    voice.right = volume * GainOf(std::min(0, pan));
+    return voice;
+}
+
+Voice* Mixer::Find(int sound) {
+    if (sound < 0 || sound >= static_cast<int>(voices_.size())) return nullptr;
+    return &voices_[static_cast<std::size_t>(sound)];
+}
+
+void Mixer::Play(int sound) {
+    Voice* voice = Find(sound);
+    if (voice == nullptr || voice->playing) return;
+    if (voice->position >= voice->Frames()) voice->position = 0;
+    voice->playing = voice->Frames() > 0;
+}
+
+void Mixer::Restart(int sound) {
+    Voice* voice = Find(sound);
+    if (voice == nullptr) return;
+    voice->position = 0;
+    voice->playing = voice->Frames() > 0;
+}
+
+void Mixer::Stop(int sound) {
+    if (Voice* voice = Find(sound)) voice->playing = false;
+}
+
+void Mixer::Mix(std::int16_t* out, std::size_t frames) {
+    const std::size_t count = frames * kMixChannels;
+    sum_.assign(count, 0.0f);
+    for (Voice& voice : voices_) {
+        if (!voice.playing) continue;
+        const std::size_t n = std::min(frames, voice.Frames() - voice.position);
+        const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
+        for (std::size_t k = 0; k < n; ++k) {
+            sum_[2 * k] += static_cast<float>(from[2 * k]) * voice.left;
+            sum_[2 * k + 1] += static_cast<float>(from[2 * k + 1]) * voice.right;
+        }
+        voice.position += n;
+        if (voice.position >= voice.Frames()) voice.playing = false;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        out[k] = static_cast<std::int16_t>(std::lrint(std::clamp(sum_[k], -32768.0f, 32767.0f)));
+    }
+}
+
+}  // namespace plimbo::platform

@@ -1,0 +1,56 @@
+// The sounds made playable: each converted once to the mixing format, with its own
+// position, playing flag and left and right gains, mixed together on demand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sound/sound_library.h"
+
+namespace plimbo::platform {
+
+// The mixing format: 44.1 kHz, signed 16-bit, stereo, interleaved.
+inline constexpr int kMixRate = 44100;
+inline constexpr int kMixChannels = 2;
+
+// Gain of a level in hundredths of a decibel: 0 at -10000 and below, 1 at 0.
+float GainOf(std::int32_t centibels);
+
+struct Voice {
+    std::vector<std::int16_t> samples;  // left, right, left, right ...
+    std::size_t position = 0;           // frames played
+    bool playing = false;
+    float left = 1.0f;
+    float right = 1.0f;
+
+    std::size_t Frames() const { return samples.size() / kMixChannels; }
+};
+
+// A sound in the mixing format with the gains of its pan and volume; nullopt when its
+// format is not 8- or 16-bit PCM in one or two channels.
+std::optional<Voice> MakeVoice(const TSoundRecord& sound);
+
+// Not thread-safe: the audio device's lock guards it.
+class Mixer {
+  public:
+    void SetVoices(std::vector<Voice> voices) { voices_ = std::move(voices); }
+    const std::vector<Voice>& Voices() const { return voices_; }
+
+    // Numbers the library does not hold are ignored.
+    void Play(int sound);     // from where it stopped; from the start once played out
+    void Restart(int sound);  // rewind and play
+    void Stop(int sound);     // the position stays
+
+    // Writes `frames` frames of every playing voice added together, clipped.
+    void Mix(std::int16_t* out, std::size_t frames);
+
+  private:
+    Voice* Find(int sound);
+
+    std::vector<Voice> voices_;
+    std::vector<float> sum_;
+};
+
+}  // namespace plimbo::platform

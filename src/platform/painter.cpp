@@ -1,0 +1,329 @@
+#include "platform/painter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plimbo::platform {
+
+namespace {
+
+using tk::Rect;
+using tk::Rgb;
+
+constexpr Rgb kFace{212, 208, 200};  // buttons, disabled edit boxes
+constexpr Rgb kShadow{128, 128, 128};
+constexpr Rgb kDarkShadow{64, 64, 64};
+constexpr Rgb kDisabledText{128, 128, 128};
+
+// Beyond these many cached texts, those not drawn in the last frame are let go.
+constexpr std::size_t kTextCacheSize = 256;
+// Bitmaps that only the cache still holds are let go after this many new ones.
+constexpr std::size_t kBitmapSweepEvery = 64;
+
+SDL_Rect ToSdl(const Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+Rect Offset(Rect r, int left, int top) {
+    r.left += left;
+    r.top += top;
+    return r;
+}
+
+}  // namespace
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+Painter::~Painter() {
+    for (auto& [bitmap, textures] : bitmaps_) {
+        if (textures.plain != nullptr) SDL_DestroyTexture(textures.plain);
+        if (textures.keyed != nullptr) SDL_DestroyTexture(textures.keyed);
+    }
+    for (auto& [key, text] : texts_)
+        SDL_DestroyTexture(text.texture);
+}
+
+void Painter::Paint(const tk::Window& window) {
+    ++frame_;
+    SetClip(nullptr);
+    const Rgb back = window.Colour();
+    SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
+    SDL_RenderClear(renderer_);
+    PaintChildren(window, 0, 0, {0, 0, window.Width(), window.Height()});
+    SetClip(nullptr);
+    ForgetOldTexts();
+    if (bitmaps_.size() >= bitmapsAtLastSweep_ + kBitmapSweepEvery) ForgetUnusedBitmaps();
+}
+
+void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip) {
+    const auto& children = parent.Children();
+    // Panels are opaque: the topmost one that covers all that can be seen of the parent
+    // hides everything stacked below it.
+    std::size_t first = 0;
+    for (std::size_t k = children.size(); k-- > 0;) {
+        const tk::Component& child = *children[k];
+        if (child.GetKind() == tk::Kind::Panel && child.Visible() &&
+            Offset(child.DrawRect(), left, top).Contains(clip)) {
+            first = k;
+            break;
+        }
+    }
+    for (std::size_t k = first; k < children.size(); ++k) {
+        PaintComponent(*children[k], left, top, clip);
+    }
+}
+
+void Painter::PaintComponent(const tk::Component& component, int left, int top, const Rect& clip) {
+    if (!component.Visible()) return;
+    Rect box = Offset(component.DrawRect(), left, top);
+    const auto* label = dynamic_cast<const tk::Label*>(&component);
+    if (label != nullptr && label->GetLook().sizesToText) {
+        const SDL_Point size = TextSize(label->Caption(), label->GetFont());
+        box.width = size.x;
+        box.height = size.y;
+    }
+    const Rect inner = box.Intersect(clip);
+    if (inner.Empty()) return;
+    switch (component.GetKind()) {
+        case tk::Kind::Picture:
+            PaintPicture(static_cast<const tk::Picture&>(component), box, inner);
+            break;
+        case tk::Kind::Label:
+            PaintLabel(*label, box, inner);
+            break;
+        case tk::Kind::Panel:
+            PaintPanel(static_cast<const tk::Panel&>(component), box, inner);
+            break;
+        case tk::Kind::EditBox:
+            PaintEditBox(static_cast<const tk::EditBox&>(component), box, inner);
+            break;
+        case tk::Kind::Button:
+            PaintButton(static_cast<const tk::Button&>(component), box, inner);
+            break;
+        case tk::Kind::ListBox:
+            PaintListBox(static_cast<const tk::ListBox&>(component), box, inner);
+            break;
+        case tk::Kind::Window:
+            break;
+    }
+    if (!component.Children().empty()) PaintChildren(component, box.left, box.top, inner);
+}
+
+void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
+    const tk::Image& image = picture.GetPicture();
+    if (!image || image->width <= 0 || image->height <= 0) return;
+    SDL_Texture* texture = BitmapTexture(image, picture.Transparent());
+    if (texture == nullptr) return;
+    // Natural size from the top-left corner unless stretched; nothing where it does not reach.
+    const Rect at =
+        picture.GetLook().stretched ? box : Rect{box.left, box.top, image->width, image->height};
+    Copy(texture, image->width, image->height, at, clip);
+}
+
+void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
+    const auto& look = label.GetLook();
+    if (!look.transparent) Fill(box, label.Colour(), clip);
+    int x = box.left;
+    if (look.centred) x += (box.width - TextSize(label.Caption(), label.GetFont()).x) / 2;
+    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, box.top, clip);
+}
+
+void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
+    Fill(box, panel.Colour(), clip);
+    if (panel.RaisedBevel()) Edge(box, tk::kWhite, kShadow, clip);
+}
+
+void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect& clip) {
+    const bool enabled = edit.Enabled();
+    Fill(box, enabled ? edit.Colour() : kFace, clip);
+    Edge(box, kShadow, tk::kWhite, clip);  // sunken
+    const tk::Font& font = edit.GetFont();
+    const int textHeight = TextSize("Ag", font).y;
+    const int x = box.left + 3;
+    const int y = box.top + (box.height - textHeight) / 2;
+    const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
+    const Rect textClip = inside.Intersect(clip);
+    const SDL_Point size =
+        Text(edit.Text(), font, enabled ? font.colour : kDisabledText, x, y, textClip);
+    if (&edit == edit.Owner().Focus()) {
+        Fill({x + size.x, y, 1, textHeight}, tk::kBlack, textClip);  // the caret
+    }
+}
+
+void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect& clip) {
+    Fill(box, kFace, clip);
+    Edge(box, tk::kWhite, kDarkShadow, clip);
+    Edge({box.left + 1, box.top + 1, box.width - 2, box.height - 2}, kFace, kShadow, clip);
+    const tk::Font& font = button.GetFont();
+    const SDL_Point size = TextSize(button.Caption(), font);
+    Text(button.Caption(), font, button.Enabled() ? font.colour : kDisabledText,
+         box.left + (box.width - size.x) / 2, box.top + (box.height - size.y) / 2, clip);
+    if (&button == button.Owner().Focus()) {
+        // The dotted focus rectangle, four pixels inside the edge.
+        const Rect focus{box.left + 4, box.top + 4, box.width - 8, box.height - 8};
+        for (int x = focus.left; x < focus.left + focus.width; x += 2) {
+            Fill({x, focus.top, 1, 1}, tk::kBlack, clip);
+            Fill({x, focus.top + focus.height - 1, 1, 1}, tk::kBlack, clip);
+        }
+        for (int y = focus.top; y < focus.top + focus.height; y += 2) {
+            Fill({focus.left, y, 1, 1}, tk::kBlack, clip);
+            Fill({focus.left + focus.width - 1, y, 1, 1}, tk::kBlack, clip);
+        }
+    }
+}
+
+void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect& clip) {
+    Fill(box, list.Colour(), clip);
+    const tk::Font& font = list.GetFont();
+    const auto& items = list.Items();
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        const int y = box.top + static_cast<int>(row) * list.ItemHeight();
+        if (y >= clip.top + clip.height) break;
+        Text(items[row], font, font.colour, box.left + 2, y, clip);
+    }
+}
+
+void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
+    const Rect r = rect.Intersect(clip);
+    if (r.Empty()) return;
+    const SDL_Rect sdl = ToSdl(r);
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255);
+    SDL_RenderFillRect(renderer_, &sdl);
+}
+
+void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
+    const int right = rect.left + rect.width - 1;
+    const int bottom = rect.top + rect.height - 1;
+    Fill({rect.left, rect.top, rect.width, 1}, light, clip);
+    Fill({rect.left, rect.top, 1, rect.height}, light, clip);
+    Fill({rect.left, bottom, rect.width, 1}, dark, clip);
+    Fill({right, rect.top, 1, rect.height}, dark, clip);
+}
+
+void Painter::Copy(SDL_Texture* texture, int width, int height, const Rect& at, const Rect& clip) {
+    if (at.width == width && at.height == height) {
+        // Unscaled: clip by hand, which keeps the renderer's clip rectangle untouched.
+        const Rect shown = at.Intersect(clip);
+        if (shown.Empty()) return;
+        const SDL_Rect src{shown.left - at.left, shown.top - at.top, shown.width, shown.height};
+        const SDL_Rect dst = ToSdl(shown);
+        SDL_RenderCopy(renderer_, texture, &src, &dst);
+        return;
+    }
+    SetClip(&clip);
+    const SDL_Rect dst = ToSdl(at);
+    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    SetClip(nullptr);
+}
+
+SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
+    if (const TextTexture* entry = TextEntry(text, font, font.colour)) {
+        return {entry->width, entry->height};
+    }
+    TTF_Font* ttf = fonts_.Get(font);
+    return {0, ttf != nullptr ? TTF_FontHeight(ttf) : 0};
+}
+
+SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
+                        const Rect& clip) {
+    const TextTexture* entry = TextEntry(text, font, colour);
+    if (entry == nullptr) return {0, 0};
+    Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height}, clip);
+    return {entry->width, entry->height};
+}
+
+const Painter::TextTexture* Painter::TextEntry(const std::string& text, const tk::Font& font,
+                                               Rgb colour) {
+    if (text.empty()) return nullptr;
+    const FaceChoice face = ChooseFace(font);
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
+    key += ',' + std::to_string(face.style) + ',' + std::to_string(font.pixels) + ',' +
+           std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    TTF_Font* ttf = fonts_.Get(font);
+    if (ttf == nullptr) return nullptr;
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(ttf, text.c_str(), {colour.r, colour.g, colour.b, 255});
+    if (surface == nullptr) return nullptr;
+    TextTexture entry{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h,
+                      frame_};
+    SDL_FreeSurface(surface);
+    if (entry.texture == nullptr) return nullptr;
+    return &texts_.emplace(std::move(key), entry).first->second;
+}
+
+SDL_Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
+    BitmapTextures& entry = bitmaps_[image.get()];
+    entry.keep = image;
+    SDL_Texture*& texture = transparent ? entry.keyed : entry.plain;
+    if (texture != nullptr) return texture;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, image->width, image->height, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) {
+        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", image->width, image->height,
+                     SDL_GetError());
+        return nullptr;
+    }
+    for (int y = 0; y < image->height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        for (int x = 0; x < image->width; ++x) {
+            const Rgb p = image->At(x, y);
+            row[x] = SDL_MapRGB(surface->format, p.r, p.g, p.b);
+        }
+    }
+    if (transparent) {
+        // The see-through colour is the bottom-left pixel's.
+        const Rgb key = image->KeyColour();
+        SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, key.r, key.g, key.b));
+    }
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+void Painter::ForgetUnusedBitmaps() {
+    for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+        if (it->second.keep.use_count() == 1) {
+            if (it->second.plain != nullptr) SDL_DestroyTexture(it->second.plain);
+            if (it->second.keyed != nullptr) SDL_DestroyTexture(it->second.keyed);
+            it = bitmaps_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bitmapsAtLastSweep_ = bitmaps_.size();
+}
+
+void Painter::ForgetOldTexts() {
+    if (texts_.size() <= kTextCacheSize) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastFrame < frame_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Painter::SetClip(const Rect* clip) {
+    if (clip == nullptr) {
+        if (!clipSet_) return;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipSet_ = false;
+        return;
+    }
+    const SDL_Rect sdl = ToSdl(*clip);
+    if (clipSet_ && SDL_RectEquals(&sdl, &clip_)) return;
+    SDL_RenderSetClipRect(renderer_, &sdl);
+    clip_ = sdl;
+    clipSet_ = true;
+}
+
+}  // namespace plimbo::platform

@@ -1,0 +1,76 @@
+// Draws the window's component tree with an SDL renderer: stacking order, clipping to
+// parents, colour-key transparency. Bitmaps and texts become textures once and are reused.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/fonts.h"
+#include "toolkit/window.h"
+
+namespace plimbo::platform {
+
+class Painter {
+  public:
+    explicit Painter(SDL_Renderer* renderer);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Draws one whole frame into the renderer's target; presenting it is the caller's.
+    void Paint(const tk::Window& window);
+
+    // The size of a caption in a font, in pixels.
+    SDL_Point TextSize(const std::string& text, const tk::Font& font);
+
+  private:
+    struct BitmapTextures {
+        tk::Image keep;  // holds the bitmap, so that its address is not reused while cached
+        SDL_Texture* plain = nullptr;
+        SDL_Texture* keyed = nullptr;
+    };
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastFrame = 0;
+    };
+
+    void PaintChildren(const tk::Component& parent, int left, int top, const tk::Rect& clip);
+    void PaintComponent(const tk::Component& component, int left, int top, const tk::Rect& clip);
+    void PaintPicture(const tk::Picture& picture, const tk::Rect& box, const tk::Rect& clip);
+    void PaintLabel(const tk::Label& label, const tk::Rect& box, const tk::Rect& clip);
+    void PaintPanel(const tk::Panel& panel, const tk::Rect& box, const tk::Rect& clip);
+    void PaintEditBox(const tk::EditBox& edit, const tk::Rect& box, const tk::Rect& clip);
+    void PaintButton(const tk::Button& button, const tk::Rect& box, const tk::Rect& clip);
+    void PaintListBox(const tk::ListBox& list, const tk::Rect& box, const tk::Rect& clip);
+
+    // Primitives, each clipped to `clip`.
+    void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
+    void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
+    void Copy(SDL_Texture* texture, int width, int height, const tk::Rect& at,
+              const tk::Rect& clip);
+    // Draws a caption with its top-left corner at (x, y); returns its size.
+    SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
+                   const tk::Rect& clip);
+    const TextTexture* TextEntry(const std::string& text, const tk::Font& font, tk::Rgb colour);
+
+    SDL_Texture* BitmapTexture(const tk::Image& image, bool transparent);
+    void ForgetUnusedBitmaps();
+    void ForgetOldTexts();
+    void SetClip(const tk::Rect* clip);
+
+    SDL_Renderer* renderer_;
+    FontBook fonts_;
+    std::unordered_map<const tk::Bitmap*, BitmapTextures> bitmaps_;
+    std::unordered_map<std::string, TextTexture> texts_;
+    std::size_t bitmapsAtLastSweep_ = 0;
+    std::uint64_t frame_ = 0;
+    bool clipSet_ = false;
+    SDL_Rect clip_{};
+};
+
+}  // namespace plimbo::platform

@@ -1,0 +1,80 @@
+#include "platform/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace plimbo::platform {
+
+namespace {
+
+constexpr int kBufferFrames = 1024;  // 23 ms at 44.1 kHz
+
+}  // namespace
+
+SdlAudio::SdlAudio() {
+    SDL_AudioSpec want{};
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kMixChannels;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudio::Fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No SDL_AUDIO_ALLOW_* flags: SDL converts to whatever the device wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "Plimbo: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) / (sizeof(std::int16_t) * kMixChannels);
+    audio->mixer_.Mix(reinterpret_cast<std::int16_t*>(stream), frames);
+}
+
+template <class Change>
+void SdlAudio::Locked(Change&& change) {
+    if (device_ == 0) return;  // silent: nothing to change
+    SDL_LockAudioDevice(device_);
+    change();
+    SDL_UnlockAudioDevice(device_);
+}
+
+bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
+    // Converted before the lock, so that the device never waits for it.
+    std::vector<Voice> voices;
+    voices.reserve(sounds.size());
+    for (const TSoundRecord& sound : sounds) {
+        auto voice = MakeVoice(sound);
+        if (!voice) return false;
+        voices.push_back(std::move(*voice));
+    }
+    if (device_ == 0) return true;
+    Locked([&] { mixer_.SetVoices(std::move(voices)); });
+    return true;
+}
+
+bool SdlAudio::Play(int sound) {
+    Locked([&] { mixer_.Play(sound); });
+    return true;
+}
+
+bool SdlAudio::Restart(int sound) {
+    Locked([&] { mixer_.Restart(sound); });
+    return true;
+}
+
+bool SdlAudio::Stop(int sound) {
+    Locked([&] { mixer_.Stop(sound); });
+    return true;
+}
+
+}  // namespace plimbo::platform

@@ -1,0 +1,36 @@
+// The game's sounds on the default SDL audio device. Without a device (no sound card) the
+// sounds are still prepared and every cue does nothing, so the game runs silent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "sound/audio.h"
+
+namespace plimbo::platform {
+
+class SdlAudio final : public AudioBackend {
+  public:
+    SdlAudio();  // opens the device; needs SDL's audio subsystem
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool HasDevice() const { return device_ != 0; }
+
+    bool Prepare(const std::vector<TSoundRecord>& sounds) override;
+    bool Play(int sound) override;
+    bool Restart(int sound) override;
+    bool Stop(int sound) override;
+
+  private:
+    static void Fill(void* self, std::uint8_t* stream, int bytes);
+    template <class Change>
+    void Locked(Change&& change);
+
+    std::uint32_t device_ = 0;
+    Mixer mixer_;
+};
+
+}  // namespace plimbo::platform

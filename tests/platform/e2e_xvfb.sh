@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real game in a real window on a bare X server (Xvfb, no window manager): the window
+# must cover the 1024 x 768 screen and show the menu, F2 must open the high-score panel and
+# Enter close it (so keys reach the window), and Esc must end the game with status 0.
+#
+#   e2e_xvfb.sh GAME SOUND_LIBRARY [SCREENSHOT_FOLDER]
+#
+# Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick). The screenshots are left in
+# SCREENSHOT_FOLDER (default: the current folder) for people to look at.
+set -euo pipefail
+
+game=$(realpath "$1")
+library=$(realpath "$2")
+shots=${3:-$PWD}
+mkdir -p "$shots"
+
+for tool in Xvfb xdotool xwd convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $work/game.log ]]; then
+        echo "--- the game's output:" >&2
+        cat "$work/game.log" >&2
+    fi
+    exit 1
+}
+
+# Xvfb picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+
+# A fresh working folder holding only the sound library; no sound card needed.
+mkdir -p "$work/run/dat"
+cp "$library" "$work/run/dat/plimbo.sdl"
+(cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+
+# Polls a test for up to $1 seconds.
+within() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.1
+    done
+}
+
+window=
+find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
+within 10 find_window || fail "no window named Plimbo within 10 s"
+
+geometry=
+covers_screen() {
+    geometry=$(xdotool getwindowgeometry "$window")
+    [[ $geometry == *"Position: 0,0"* && $geometry == *"Geometry: 1024x768"* ]]
+}
+within 5 covers_screen || fail "the window does not cover the screen: $geometry"
+
+shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
+# The colour of one pixel of a screenshot as RRGGBB.
+pixel() {
+    convert "$shots/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#' | tr a-f A-F
+}
+# Takes screenshots until pixel ($2, $3) has colour $4.
+shows() {
+    local name=$1 x=$2 y=$3 colour=$4
+    shot "$name" && [[ $(pixel "$name" "$x" "$y") == "$colour" ]]
+}
+expect() {
+    local name=$1 x=$2 y=$3 colour=$4 what=$5
+    local seen
+    seen=$(pixel "$name" "$x" "$y")
+    [[ $seen == "$colour" ]] || fail "$what: pixel ($x, $y) of $name.png is $seen, not $colour"
+}
+
+# The menu picture (sky blue 120,180,230 inside a dark blue frame 20,40,120) covers the screen.
+menu=78B4E6
+frame=142878
+within 5 shows menu 512 384 $menu || fail "no menu picture in the middle of the screen"
+expect menu 1 1 $frame "the menu picture's frame at the top-left corner"
+expect menu 1022 766 $frame "the menu picture's frame at the bottom-right corner"
+expect menu 100 600 $menu "the menu picture"
+
+# F2 on the menu shows the high-score panel (440 x 560 at 292, 104): a grey frame around black.
+xdotool key F2
+within 5 shows scores 294 106 808080 || fail "F2 did not show the high-score panel"
+expect scores 512 140 000000 "the high-score panel's black field"
+expect scores 290 384 $menu "the menu left of the high-score panel"
+
+# Enter clicks the focused OK button: the panel goes.
+xdotool key Return
+within 5 shows back 294 106 $menu || fail "Enter did not close the high-score panel"
+
+# Esc on the menu quits.
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+((status == 0)) || fail "the game ended with status $status"
+echo "PASS: window 1024x768 at 0,0, menu shown, F2 and Enter reached it, Esc ended it"

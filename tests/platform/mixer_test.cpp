@@ -1,0 +1,184 @@
+// The sounds converted to the mixing format, their cues' positions, and the mix itself.
+#include "platform/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace plimbo::platform {
+namespace {
+
+TSoundRecord Sound(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
+                   std::vector<std::uint8_t> data, std::int32_t pan = 0, std::int32_t volume = 0) {
+    TSoundRecord sound;
+    sound.Format.FormatTag = 1;
+    sound.Format.Channels = channels;
+    sound.Format.SamplesPerSec = rate;
+    sound.Format.BitsPerSample = bits;
+    sound.Format.BlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    sound.Format.AvgBytesPerSec = rate * sound.Format.BlockAlign;
+    sound.Pan = pan;
+    sound.Volume = volume;
+    sound.Data = std::move(data);
+    return sound;
+}
+
+// A 16-bit mono sound at the mixing rate holding `frames` samples of one value.
+TSoundRecord Flat16(std::size_t frames, std::int16_t value, std::int32_t pan = 0,
+                    std::int32_t volume = 0) {
+    std::vector<std::uint8_t> data;
+    for (std::size_t k = 0; k < frames; ++k) {
+        data.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        data.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    }
+    return Sound(1, 16, kMixRate, std::move(data), pan, volume);
+}
+
+Voice VoiceOf(const TSoundRecord& sound) {
+    auto voice = MakeVoice(sound);
+    EXPECT_TRUE(voice.has_value());
+    return voice.value_or(Voice{});
+}
+
+TEST(GainOf, FollowsCentibels) {
+    EXPECT_FLOAT_EQ(GainOf(0), 1.0f);
+    EXPECT_NEAR(GainOf(-2000), 0.1f, 1e-6);
+    EXPECT_NEAR(GainOf(-600), 0.50119f, 1e-4);
+    EXPECT_EQ(GainOf(-10000), 0.0f);
+    EXPECT_EQ(GainOf(-20000), 0.0f);
+    EXPECT_FLOAT_EQ(GainOf(500), 1.0f);  // no louder than full volume
+}
+
+TEST(MakeVoice, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
+    // Half a second of 8-bit mono at 11025 Hz: unsigned samples, 128 is silence.
+    std::vector<std::uint8_t> loud(5512, 255);
+    const Voice eight = VoiceOf(Sound(1, 8, 11025, loud));
+    EXPECT_NEAR(static_cast<double>(eight.Frames()), 5512.0 * 4, 8.0);
+    EXPECT_GT(eight.samples[eight.samples.size() / 2], 30000);
+    EXPECT_EQ(eight.samples[1000], eight.samples[1001]) << "mono goes to both sides";
+
+    // 16-bit stereo at the mixing rate stays sample for sample; a cut-off frame is dropped.
+    const Voice same =
+        VoiceOf(Sound(2, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF, 0x20, 0x00, 0xE0, 0xFF, 0x01}));
+    ASSERT_EQ(same.Frames(), 2u);
+    EXPECT_EQ(same.samples, (std::vector<std::int16_t>{16, -16, 32, -32}));
+
+    EXPECT_EQ(VoiceOf(Sound(1, 16, 22050, {})).Frames(), 0u);
+}
+
+TEST(MakeVoice, RefusesFormatsItCannotPlay) {
+    TSoundRecord notPcm = Flat16(10, 0);
+    notPcm.Format.FormatTag = 2;
+    EXPECT_FALSE(MakeVoice(notPcm));
+    EXPECT_FALSE(MakeVoice(Sound(3, 16, kMixRate, {0, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(MakeVoice(Sound(1, 24, kMixRate, {0, 0, 0})));
+    EXPECT_FALSE(MakeVoice(Sound(1, 16, 0, {0, 0})));
+}
+
+TEST(MakeVoice, PanLowersOnlyTheFarSide) {
+    struct Case {
+        std::int32_t pan, volume;
+        float left, right;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 1.0f},     {-2000, 0, 1.0f, 0.1f},      {2000, 0, 0.1f, 1.0f},
+        {10000, 0, 0.0f, 1.0f}, {-10000, -2000, 0.1f, 0.0f}, {0, -10000, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const Voice voice = VoiceOf(Flat16(4, 1000, c.pan, c.volume));
+        EXPECT_NEAR(voice.left, c.left, 1e-6) << "pan " << c.pan << " volume " << c.volume;
+        EXPECT_NEAR(voice.right, c.right, 1e-6) << "pan " << c.pan << " volume " << c.volume;
+    }
+}
+
+class MixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<Voice> voices;
+        voices.push_back(VoiceOf(Flat16(100, 1000)));
+        voices.push_back(VoiceOf(Flat16(100, 20000, 2000)));  // right side, left at 0.1
+        mixer.SetVoices(std::move(voices));
+    }
+
+    std::vector<std::int16_t> Mix(std::size_t frames) {
+        std::vector<std::int16_t> out(frames * kMixChannels, -1);
+        mixer.Mix(out.data(), frames);
+        return out;
+    }
+
+    const Voice& First() const { return mixer.Voices()[0]; }
+
+    Mixer mixer;
+};
+
+TEST_F(MixerTest, SilentUntilPlayedAndSilentAfterTheEnd) {
+    EXPECT_EQ(Mix(4), std::vector<std::int16_t>(8, 0));
+    mixer.Play(0);
+    auto out = Mix(150);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[2 * 99 + 1], 1000);
+    EXPECT_EQ(out[2 * 100], 0) << "a sound ends after its last frame";
+    EXPECT_FALSE(First().playing);
+    EXPECT_EQ(First().position, 100u);
+}
+
+TEST_F(MixerTest, VoicesAddUpWithTheirGainsAndClip) {
+    mixer.Play(0);
+    mixer.Play(1);
+    // SDL's conversion of 16-bit samples may be one step off.
+    auto out = Mix(1);
+    EXPECT_NEAR(out[0], 1000 + 2000, 1);
+    EXPECT_NEAR(out[1], 1000 + 20000, 1);
+
+    std::vector<Voice> loud;
+    loud.push_back(VoiceOf(Flat16(10, 30000)));
+    loud.push_back(VoiceOf(Flat16(10, 30000)));
+    mixer.SetVoices(std::move(loud));
+    mixer.Play(0);
+    mixer.Play(1);
+    EXPECT_EQ(Mix(1)[0], 32767);
+}
+
+TEST_F(MixerTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
+    mixer.Play(0);
+    Mix(30);
+    mixer.Stop(0);
+    EXPECT_EQ(Mix(10), std::vector<std::int16_t>(20, 0));
+    EXPECT_EQ(First().position, 30u);
+    mixer.Play(0);
+    Mix(10);
+    EXPECT_EQ(First().position, 40u);
+    mixer.Play(0);  // already playing: nothing changes
+    EXPECT_EQ(First().position, 40u);
+    EXPECT_TRUE(First().playing);
+}
+
+TEST_F(MixerTest, PlayAfterTheEndStartsAgainAndRestartRewinds) {
+    mixer.Play(0);
+    Mix(100);
+    ASSERT_FALSE(First().playing);
+    mixer.Play(0);
+    EXPECT_TRUE(First().playing);
+    EXPECT_EQ(First().position, 0u);
+    Mix(60);
+    mixer.Restart(0);
+    EXPECT_EQ(First().position, 0u);
+    EXPECT_TRUE(First().playing);
+    mixer.Stop(0);
+    mixer.Restart(0);
+    EXPECT_TRUE(First().playing);
+}
+
+TEST_F(MixerTest, NumbersTheLibraryDoesNotHoldAreIgnored) {
+    for (int sound : {-1, 2, 1000}) {
+        mixer.Play(sound);
+        mixer.Restart(sound);
+        mixer.Stop(sound);
+    }
+    EXPECT_EQ(Mix(2), std::vector<std::int16_t>(4, 0));
+}
+
+}  // namespace
+}  // namespace plimbo::platform

@@ -1,0 +1,204 @@
+// Drawing the component tree into memory: stacking, clipping to parents, the picture
+// looks, text, and the game's own screens.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/canvas.h"
+#include "support/form_fixture.h"
+#include "toolkit/window.h"
+
+namespace plimbo::platform {
+namespace {
+
+using tk::Rgb;
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kNavy{0, 0, 128};
+
+// A bitmap of one colour whose bottom-left pixel (the see-through colour) is `key`.
+tk::Image Keyed(int width, int height, Rgb fill, Rgb key) {
+    auto bitmap = std::make_shared<tk::Bitmap>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->pixels.assign(static_cast<std::size_t>(width * height), fill);
+    bitmap->pixels[static_cast<std::size_t>((height - 1) * width)] = key;
+    bitmap->pixels[0] = key;  // also the top-left pixel
+    return bitmap;
+}
+
+// Four quadrants: red, green / blue, white.
+tk::Image Quadrants() {
+    auto bitmap = std::make_shared<tk::Bitmap>();
+    bitmap->width = 2;
+    bitmap->height = 2;
+    bitmap->pixels = {kRed, kGreen, kBlue, tk::kWhite};
+    return bitmap;
+}
+
+class PainterTest : public ::testing::Test {
+  protected:
+    PainterTest() { window.SetColour(kNavy); }
+
+    Rgb At(int x, int y) {
+        canvas.Draw(window);
+        return canvas.Pixel(x, y);
+    }
+
+    // Counts the pixels of one colour in a rectangle of the last frame.
+    int Count(Rgb colour, tk::Rect rect) const {
+        int n = 0;
+        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+            for (int x = rect.left; x < rect.left + rect.width; ++x) {
+                if (canvas.Pixel(x, y) == colour) ++n;
+            }
+        }
+        return n;
+    }
+
+    tk::Window window{"test", {0, 0, 100, 100}};
+    OffscreenCanvas canvas{100, 100};
+};
+
+TEST_F(PainterTest, PanelsLieAbovePicturesAndLaterSiblingsAboveEarlierOnes) {
+    tk::Panel below(window, "below", {40, 40, 40, 40}, true, kBlue);
+    tk::Panel above(window, "above", {60, 60, 30, 30}, true, kGreen);
+    tk::Picture picture(window, "picture", {0, 0, 50, 50}, true, {});  // made last
+    picture.SetPicture(tk::SolidImage(50, 50, kRed));
+    EXPECT_EQ(At(45, 45), kBlue) << "the picture lies below every panel";
+    EXPECT_EQ(At(65, 65), kGreen);
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(At(95, 95), kNavy) << "the window's colour behind everything";
+}
+
+TEST_F(PainterTest, ChildrenAreClippedToTheirParents) {
+    tk::Panel outer(window, "outer", {10, 10, 50, 50}, true, kBlue);
+    tk::Panel inner(outer, "inner", {20, 20, 20, 20}, true, tk::kBlack);
+    tk::Picture picture(inner, "picture", {-5, 5, 60, 60}, true, {});
+    picture.SetPicture(tk::SolidImage(60, 60, kRed));
+    EXPECT_EQ(At(30, 35), kRed) << "at its parent's left edge";
+    EXPECT_EQ(At(29, 35), kBlue) << "left of its parent";
+    EXPECT_EQ(At(49, 49), kRed);
+    EXPECT_EQ(At(50, 49), kBlue) << "right of its parent";
+    EXPECT_EQ(At(30, 34), tk::kBlack) << "above its own top";
+    inner.SetLeft(40);
+    EXPECT_EQ(At(59, 45), kRed);
+    EXPECT_EQ(At(60, 45), kNavy) << "the grandparent clips too";
+}
+
+TEST_F(PainterTest, HiddenComponentsAndTheirChildrenAreNotDrawn) {
+    tk::Panel panel(window, "panel", {0, 0, 50, 50}, false, kBlue);
+    tk::Picture picture(panel, "picture", {0, 0, 50, 50}, true, {});
+    picture.SetPicture(tk::SolidImage(50, 50, kRed));
+    tk::Picture empty(window, "empty", {60, 60, 20, 20}, true, {});  // no bitmap
+    EXPECT_EQ(At(10, 10), kNavy);
+    EXPECT_EQ(At(70, 70), kNavy);
+    panel.Show();
+    picture.Hide();
+    EXPECT_EQ(At(10, 10), kBlue);
+}
+
+TEST_F(PainterTest, APictureShowsItsBitmapAtNaturalSizeUnlessStretched) {
+    tk::Picture natural(window, "natural", {0, 0, 40, 40}, true, {});
+    natural.SetPicture(tk::SolidImage(20, 10, kRed));
+    tk::Picture larger(window, "larger", {50, 0, 10, 10}, true, {});
+    larger.SetPicture(tk::SolidImage(30, 30, kGreen));
+    tk::Picture stretched(window, "stretched", {50, 50, 40, 40}, true, {.stretched = true});
+    stretched.SetPicture(Quadrants());
+    canvas.Draw(window);
+    EXPECT_EQ(Count(kRed, {0, 0, 40, 40}), 20 * 10) << "nothing where the bitmap does not reach";
+    EXPECT_EQ(Count(kGreen, {50, 0, 40, 40}), 10 * 10) << "cut at the component's edge";
+    EXPECT_EQ(canvas.Pixel(55, 55), kRed);
+    EXPECT_EQ(canvas.Pixel(85, 55), kGreen);
+    EXPECT_EQ(canvas.Pixel(55, 85), kBlue);
+    EXPECT_EQ(canvas.Pixel(85, 85), tk::kWhite);
+    EXPECT_EQ(Count(tk::kWhite, {50, 50, 40, 40}), 20 * 20);
+}
+
+TEST_F(PainterTest, TransparentPicturesLeaveOutTheBottomLeftPixelsColour) {
+    tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
+    back.SetPicture(tk::SolidImage(100, 100, kBlue));
+    const tk::Image tile = Keyed(20, 20, kRed, kGreen);
+    tk::Picture keyed(window, "keyed", {10, 10, 20, 20}, true, {.transparent = true});
+    keyed.SetPicture(tile);
+    tk::Picture opaque(window, "opaque", {50, 10, 20, 20}, true, {});
+    opaque.AssignPicture(keyed);  // the same bitmap, drawn both ways
+    EXPECT_EQ(At(10, 29), kBlue);
+    EXPECT_EQ(canvas.Pixel(10, 10), kBlue) << "every pixel of the key colour";
+    EXPECT_EQ(canvas.Pixel(20, 20), kRed);
+    EXPECT_EQ(canvas.Pixel(50, 29), kGreen);
+    keyed.SetTransparent(false);
+    EXPECT_EQ(At(10, 29), kGreen);
+    opaque.SetTransparent(true);
+    EXPECT_EQ(At(50, 29), kBlue);
+}
+
+TEST_F(PainterTest, APictureThatFillsItsParentCoversIt) {
+    tk::Panel panel(window, "panel", {20, 20, 30, 30}, true, kBlue);
+    tk::Picture fill(panel, "fill", {5, 5, 3, 3}, true, {.fillsParent = true});
+    fill.SetPicture(tk::SolidImage(40, 40, kRed));
+    canvas.Draw(window);
+    EXPECT_EQ(Count(kRed, {0, 0, 100, 100}), 30 * 30);
+    EXPECT_EQ(canvas.Pixel(20, 20), kRed);
+}
+
+TEST_F(PainterTest, LabelsDrawTheirCaptionAndABackgroundUnlessTransparent) {
+    const tk::Font font = tk::Font::Pixels("MS Sans Serif", 16, tk::kWhite, true);
+    tk::Label boxed(window, "boxed", {0, 0, 100, 30}, true, "MMM", font, {});
+    boxed.SetColour(tk::kBlack);
+    tk::Label clear(window, "clear", {0, 40, 100, 30}, true, "MMM", font, {.transparent = true});
+    tk::Label sized(window, "sized", {0, 80, 0, 0}, true, "MMM", font,
+                    {.transparent = true, .sizesToText = true});
+    canvas.Draw(window);
+    EXPECT_EQ(canvas.Pixel(99, 29), tk::kBlack) << "the background fills the box";
+    EXPECT_GT(Count(tk::kWhite, {0, 0, 100, 30}), 30) << "the text";
+    EXPECT_EQ(Count(tk::kBlack, {0, 40, 100, 30}), 0);
+    EXPECT_GT(Count(tk::kWhite, {0, 40, 100, 30}), 30);
+    EXPECT_GT(Count(tk::kWhite, {0, 80, 100, 20}), 30) << "the box follows the text";
+}
+
+TEST_F(PainterTest, CentredTextSitsInTheMiddleOfItsBox) {
+    const tk::Font font = tk::Font::Pixels("Comic Sans MS", 16, tk::kWhite, true);
+    tk::Label centred(window, "centred", {0, 0, 100, 30}, true, "1", font,
+                      {.transparent = true, .centred = true});
+    canvas.Draw(window);
+    EXPECT_GT(Count(tk::kWhite, {40, 0, 20, 30}), 10);
+    EXPECT_EQ(Count(tk::kWhite, {0, 0, 35, 30}), 0);
+    EXPECT_EQ(Count(tk::kWhite, {65, 0, 35, 30}), 0);
+}
+
+TEST_F(PainterTest, ListRowsLieItemHeightApart) {
+    tk::ListBox list(window, "list", {0, 0, 100, 100}, true, 16,
+                     tk::Font::Pixels("Courier", 16, tk::kWhite), 3);
+    list.SetColour(tk::kBlack);
+    list.SetItem(1, "XXXX");
+    canvas.Draw(window);
+    EXPECT_EQ(Count(tk::kWhite, {0, 0, 100, 16}), 0) << "row 0 is empty";
+    EXPECT_GT(Count(tk::kWhite, {0, 16, 100, 16}), 20);
+    EXPECT_EQ(Count(tk::kWhite, {0, 32, 100, 68}), 0);
+    EXPECT_EQ(canvas.Pixel(99, 99), tk::kBlack);
+}
+
+TEST(PainterOfTheGame, TheMenuCoversTheScreenAndCellsShowTheirCorners) {
+    testing::FormFixture game;
+    game.StartUp();
+    ASSERT_EQ(game.form.window.Width(), 1024);
+    OffscreenCanvas canvas(1024, 768);
+    canvas.Draw(game.form.window);
+    EXPECT_EQ(canvas.Pixel(512, 384), (Rgb{120, 180, 230})) << "the menu picture";
+    EXPECT_EQ(canvas.Pixel(1, 1), (Rgb{20, 40, 120})) << "its frame";
+
+    game.form.PanelIntro.Hide();
+    tk::Picture& cell = game.form.Cell(1);  // top-left cell of the playfield at (292, 104)
+    cell.AssignPicture(*game.form.b[3]);
+    cell.Show();
+    canvas.Draw(game.form.window);
+    EXPECT_EQ(canvas.Pixel(292, 104), game.form.imggameback.GetPicture()->At(0, 0))
+        << "the playfield shows through a transparent cell's corner";
+    EXPECT_EQ(canvas.Pixel(292 + 10, 104 + 10), game.form.b[3]->GetPicture()->At(10, 10));
+}
+
+}  // namespace
+}  // namespace plimbo::platform

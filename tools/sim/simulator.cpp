@@ -1,6 +1,5 @@
 #include "sim/simulator.h"
 
-#include <sstream>
 #include <utility>
 
 #include "sim/state_dump.h"
@@ -42,6 +41,9 @@ void Simulator::AfterStep() {
     if (form_->window.Closed()) {
         closed_ = true;
         Event("closed");
+        // The program has ended: stop the clock's work too, so that the rest of a long wait
+        // does not step through ticks that would only be skipped.
+        for (tk::Timer* timer : form_->window.GetTimers().All()) timer->Disable();
     }
 }
 

@@ -43,7 +43,8 @@ void Simulator::AfterStep() {
         Event("closed");
         // The program has ended: stop the clock's work too, so that the rest of a long wait
         // does not step through ticks that would only be skipped.
-        for (tk::Timer* timer : form_->window.GetTimers().All()) timer->Disable();
+        for (tk::Timer* timer : form_->window.GetTimers().All())
+            timer->Disable();
     }
 }
 

@@ -71,6 +71,11 @@ std::deque<std::string> Window::TakeMessages() {
     return std::exchange(messages_, {});
 }
 
+void Window::Maximise() {
+    maximiseRequested_ = true;
+    Resize(screenWidth_, screenHeight_);
+}
+
 bool Window::TakeMaximiseRequest() {
     return std::exchange(maximiseRequested_, false);
 }

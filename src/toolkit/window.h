@@ -64,7 +64,9 @@ class Window : public Component {
 
     void Close() { closed_ = true; }
     bool Closed() const { return closed_; }
-    void Maximise() { maximiseRequested_ = true; }
+    // Takes the whole screen at once (the resize handler runs) and asks the platform to
+    // maximise the real window too.
+    void Maximise();
     bool TakeMaximiseRequest();
 
     // Something on view changed since the last frame was drawn.

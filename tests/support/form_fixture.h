@@ -33,12 +33,10 @@ class FormFixture {
         form.window.SetScreenSize(screenWidth, screenHeight);
     }
 
-    // Activation with its maximise, as the platform carries it out.
+    // Activation, which maximises the window to the screen.
     void StartUp() {
         form.window.Activate();
-        if (form.window.TakeMaximiseRequest()) {
-            form.window.Resize(form.window.ScreenWidth(), form.window.ScreenHeight());
-        }
+        form.window.TakeMaximiseRequest();
     }
 
     void Wait(std::uint64_t milliseconds) {

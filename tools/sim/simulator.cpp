@@ -65,18 +65,17 @@ void Simulator::StartUp() {
             RunTick(*timer, handler);
         };
     }
+    // Every resize, the maximise of the activation included, is told before its handler runs.
+    window.onResize = [this, &window, handler = std::move(window.onResize)] {
+        Event("resize " + std::to_string(window.Width()) + " " + std::to_string(window.Height()));
+        if (handler) handler();
+    };
     AfterStep();  // the high-score load may have had something to say
     if (closed_) return;
 
     window.Activate();
+    window.TakeMaximiseRequest();  // there is no real window to maximise
     AfterStep();
-    if (closed_) return;
-    if (window.TakeMaximiseRequest()) {
-        Event("resize " + std::to_string(window.ScreenWidth()) + " " +
-              std::to_string(window.ScreenHeight()));
-        window.Resize(window.ScreenWidth(), window.ScreenHeight());
-        AfterStep();
-    }
 }
 
 void Simulator::Run() {
@@ -133,7 +132,6 @@ void Simulator::Execute(const Command& command) {
         case Op::Resize: {
             const auto width = static_cast<int>(command.numbers[0]);
             const auto height = static_cast<int>(command.numbers[1]);
-            Event("resize " + std::to_string(width) + " " + std::to_string(height));
             window.Resize(width, height);
             break;
         }

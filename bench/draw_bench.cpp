@@ -1,4 +1,5 @@
-// One whole frame of the game screen, every one of the 616 cells shown, drawn into memory.
+// One whole frame of the game screen drawn into memory, with the given number of playfield
+// cells shown (616: every one).
 #include <benchmark/benchmark.h>
 
 #include "platform/canvas.h"
@@ -16,7 +17,8 @@ void BM_DrawGameScreen(benchmark::State& state) {
     plimbo::TMainForm form({random, audio, files});
     form.window.Resize(1024, 768);
     form.PanelIntro.Hide();
-    for (int n = 1; n <= 616; ++n) {
+    const auto shown = static_cast<int>(state.range(0));
+    for (int n = 1; n <= shown; ++n) {
         tk::Picture& cell = form.Cell(n);
         cell.SetTransparent(true);
         cell.AssignPicture(*form.b[static_cast<std::size_t>(n % 11 + 1)]);
@@ -29,6 +31,6 @@ void BM_DrawGameScreen(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.Pixel(512, 384));
     }
 }
-BENCHMARK(BM_DrawGameScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawGameScreen)->Arg(616)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

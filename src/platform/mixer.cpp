@@ -15,13 +15,26 @@ float GainOf(std::int32_t centibels) {
     return static_cast<float>(std::pow(10.0, std::min(centibels, 0) / 2000.0));
 }
 
-std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
+bool Playable(const TSoundFormat& f) {
+    return f.FormatTag == 1 && (f.Channels == 1 || f.Channels == 2) &&
+           (f.BitsPerSample == 8 || f.BitsPerSample == 16) && f.SamplesPerSec > 0 &&
+           f.SamplesPerSec <= 384000;
+}
+
+Voice PendingVoice(const TSoundRecord& sound) {
+    Voice voice;
+    voice.ready = false;
+    // Pan lowers only the far side.
+    const std::int32_t pan = std::clamp(sound.Pan, -10000, 10000);
+    const float volume = GainOf(sound.Volume);
+    voice.left = volume * GainOf(std::min(0, -pan));
+    voice.right = volume * GainOf(std::min(0, pan));
+    return voice;
+}
+
+std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& sound) {
     const TSoundFormat& f = sound.Format;
-    if (f.FormatTag != 1 || (f.Channels != 1 && f.Channels != 2) ||
-        (f.BitsPerSample != 8 && f.BitsPerSample != 16) || f.SamplesPerSec == 0 ||
-        f.SamplesPerSec > 384000) {
-        return std::nullopt;
-    }
+    if (!Playable(f)) return std::nullopt;
     const SDL_AudioFormat from = f.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(f.Channels),
@@ -35,27 +48,27 @@ std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
     if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(1, cvt.len_mult))) {
         return std::nullopt;
     }
-    Voice voice;
-    if (bytes > 0) {
-        cvt.len = static_cast<int>(bytes);
-        std::unique_ptr<Uint8, decltype(&SDL_free)> buffer(
-            static_cast<Uint8*>(SDL_malloc(bytes * static_cast<std::size_t>(cvt.len_mult))),
-            &SDL_free);
-        if (!buffer) return std::nullopt;
-        std::memcpy(buffer.get(), sound.Data.data(), bytes);
-        cvt.buf = buffer.get();
-        if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) < 0) return std::nullopt;
-        const std::size_t converted =
-            cvt.needed != 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
-        voice.samples.resize(converted / sizeof(std::int16_t) / kMixChannels * kMixChannels);
-        std::memcpy(voice.samples.data(), buffer.get(),
-                    voice.samples.size() * sizeof(std::int16_t));
-    }
-    // Pan lowers only the far side.
-    const std::int32_t pan = std::clamp(sound.Pan, -10000, 10000);
-    const float volume = GainOf(sound.Volume);
-    voice.left = volume * GainOf(std::min(0, -pan));
-    voice.right = volume * GainOf(std::min(0, pan));
+    std::vector<std::int16_t> samples;
+    if (bytes == 0) return samples;
+    cvt.len = static_cast<int>(bytes);
+    std::unique_ptr<Uint8, decltype(&SDL_free)> buffer(
+        static_cast<Uint8*>(SDL_malloc(bytes * static_cast<std::size_t>(cvt.len_mult))), &SDL_free);
+    if (!buffer) return std::nullopt;
+    std::memcpy(buffer.get(), sound.Data.data(), bytes);
+    cvt.buf = buffer.get();
+    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) < 0) return std::nullopt;
+    const std::size_t converted = cvt.needed != 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+    samples.resize(converted / sizeof(std::int16_t) / kMixChannels * kMixChannels);
+    std::memcpy(samples.data(), buffer.get(), samples.size() * sizeof(std::int16_t));
+    return samples;
+}
+
+std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
+    auto samples = ConvertSamples(sound);
+    if (!samples) return std::nullopt;
+    Voice voice = PendingVoice(sound);
+    voice.samples = std::move(*samples);
+    voice.ready = true;
     return voice;
 }
 
@@ -64,9 +77,21 @@ Voice* Mixer::Find(int sound) {
     return &voices_[static_cast<std::size_t>(sound)];
 }
 
+void Mixer::Install(int sound, std::vector<std::int16_t> samples) {
+    Voice* voice = Find(sound);
+    if (voice == nullptr) return;
+    voice->samples = std::move(samples);
+    voice->ready = true;
+    if (voice->position >= voice->Frames()) voice->playing = false;
+}
+
 void Mixer::Play(int sound) {
     Voice* voice = Find(sound);
     if (voice == nullptr || voice->playing) return;
+    if (!voice->ready) {
+        voice->playing = true;
+        return;
+    }
     if (voice->position >= voice->Frames()) voice->position = 0;
     voice->playing = voice->Frames() > 0;
 }
@@ -75,7 +100,7 @@ void Mixer::Restart(int sound) {
     Voice* voice = Find(sound);
     if (voice == nullptr) return;
     voice->position = 0;
-    voice->playing = voice->Frames() > 0;
+    voice->playing = !voice->ready || voice->Frames() > 0;
 }
 
 void Mixer::Stop(int sound) {
@@ -86,7 +111,7 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     const std::size_t count = frames * kMixChannels;
     sum_.assign(count, 0.0f);
     for (Voice& voice : voices_) {
-        if (!voice.playing) continue;
+        if (!voice.playing || !voice.ready) continue;
         const std::size_t n = std::min(frames, voice.Frames() - voice.position);
         const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
         for (std::size_t k = 0; k < n; ++k) {

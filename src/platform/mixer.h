@@ -22,14 +22,21 @@ struct Voice {
     std::vector<std::int16_t> samples;  // left, right, left, right ...
     std::size_t position = 0;           // frames played
     bool playing = false;
+    // The samples are there; until then the voice keeps its cues but sounds nothing.
+    bool ready = true;
     float left = 1.0f;
     float right = 1.0f;
 
     std::size_t Frames() const { return samples.size() / kMixChannels; }
 };
 
-// A sound in the mixing format with the gains of its pan and volume; nullopt when its
-// format is not 8- or 16-bit PCM in one or two channels.
+// 8- or 16-bit PCM in one or two channels, at a sensible rate.
+bool Playable(const TSoundFormat& format);
+// The gains of a sound's pan and volume, with no samples yet (not ready).
+Voice PendingVoice(const TSoundRecord& sound);
+// A sound's samples in the mixing format; nullopt when not playable.
+std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& sound);
+// Both of the above: a ready voice.
 std::optional<Voice> MakeVoice(const TSoundRecord& sound);
 
 // Not thread-safe: the audio device's lock guards it.
@@ -37,6 +44,8 @@ class Mixer {
   public:
     void SetVoices(std::vector<Voice> voices) { voices_ = std::move(voices); }
     const std::vector<Voice>& Voices() const { return voices_; }
+    // Gives a pending voice its samples; it goes on from its cues so far.
+    void Install(int sound, std::vector<std::int16_t> samples);
 
     // Numbers the library does not hold are ignored.
     void Play(int sound);     // from where it stopped; from the start once played out

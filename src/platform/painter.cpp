@@ -1,7 +1,9 @@
 #include "platform/painter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 namespace plimbo::platform {
 
@@ -17,6 +19,8 @@ constexpr Rgb kDisabledText{128, 128, 128};
 
 // Beyond these many cached texts, those not drawn in the last frame are let go.
 constexpr std::size_t kTextCacheSize = 256;
+// Pictures of more pixels than this are written into their textures in place.
+constexpr std::size_t kLargePicture = 256 * 256;
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
 
@@ -46,28 +50,41 @@ Painter::~Painter() {
 void Painter::Paint(const tk::Window& window) {
     ++frame_;
     SetClip(nullptr);
-    const Rgb back = window.Colour();
-    SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
-    SDL_RenderClear(renderer_);
-    PaintChildren(window, 0, 0, {0, 0, window.Width(), window.Height()});
+    const Rect all{0, 0, window.Width(), window.Height()};
+    const std::size_t first = TopCover(window, 0, 0, all);
+    if (first == kNone) {
+        const Rgb back = window.Colour();
+        SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
     SetClip(nullptr);
     ForgetOldTexts();
     if (bitmaps_.size() >= bitmapsAtLastSweep_ + kBitmapSweepEvery) ForgetUnusedBitmaps();
 }
 
-void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip) {
+std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, const Rect& clip) {
     const auto& children = parent.Children();
-    // Panels are opaque: the topmost one that covers all that can be seen of the parent
-    // hides everything stacked below it.
-    std::size_t first = 0;
     for (std::size_t k = children.size(); k-- > 0;) {
         const tk::Component& child = *children[k];
-        if (child.GetKind() == tk::Kind::Panel && child.Visible() &&
-            Offset(child.DrawRect(), left, top).Contains(clip)) {
-            first = k;
-            break;
+        if (!child.Visible() || !Offset(child.DrawRect(), left, top).Contains(clip)) continue;
+        if (child.GetKind() == tk::Kind::Panel) return k;
+        if (const auto* picture = dynamic_cast<const tk::Picture*>(&child)) {
+            const tk::Image& image = picture->GetPicture();
+            const Rect rect = picture->DrawRect();
+            if (image && !picture->Transparent() &&
+                (picture->GetLook().stretched ||
+                 (image->width >= rect.width && image->height >= rect.height))) {
+                return k;
+            }
         }
     }
+    return kNone;
+}
+
+void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip,
+                            std::size_t first) {
+    const auto& children = parent.Children();
     for (std::size_t k = first; k < children.size(); ++k) {
         PaintComponent(*children[k], left, top, clip);
     }
@@ -84,6 +101,9 @@ void Painter::PaintComponent(const tk::Component& component, int left, int top, 
     }
     const Rect inner = box.Intersect(clip);
     if (inner.Empty()) return;
+    // A child that hides the whole component saves drawing what lies below it.
+    const std::size_t cover =
+        component.Children().empty() ? kNone : TopCover(component, box.left, box.top, inner);
     switch (component.GetKind()) {
         case tk::Kind::Picture:
             PaintPicture(static_cast<const tk::Picture&>(component), box, inner);
@@ -92,7 +112,7 @@ void Painter::PaintComponent(const tk::Component& component, int left, int top, 
             PaintLabel(*label, box, inner);
             break;
         case tk::Kind::Panel:
-            PaintPanel(static_cast<const tk::Panel&>(component), box, inner);
+            if (cover == kNone) PaintPanel(static_cast<const tk::Panel&>(component), box, inner);
             break;
         case tk::Kind::EditBox:
             PaintEditBox(static_cast<const tk::EditBox&>(component), box, inner);
@@ -106,7 +126,9 @@ void Painter::PaintComponent(const tk::Component& component, int left, int top, 
         case tk::Kind::Window:
             break;
     }
-    if (!component.Children().empty()) PaintChildren(component, box.left, box.top, inner);
+    if (!component.Children().empty()) {
+        PaintChildren(component, box.left, box.top, inner, cover == kNone ? 0 : cover);
+    }
 }
 
 void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
@@ -262,28 +284,53 @@ SDL_Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
     entry.keep = image;
     SDL_Texture*& texture = transparent ? entry.keyed : entry.plain;
     if (texture != nullptr) return texture;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, image->width, image->height, 32, SDL_PIXELFORMAT_RGB888);
-    if (surface == nullptr) {
+    // Opaque pictures as 0x00RRGGBB; see-through ones as 0xAARRGGBB with the key colour (the
+    // bottom-left pixel's) fully transparent, as SDL makes of a colour key.
+    const Uint32 format = transparent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    // Large pictures are written in place through a lock, which saves a copy of megabytes
+    // at start-up; small ones are static textures, which SDL blits faster.
+    const bool large = image->pixels.size() > kLargePicture;
+    texture = SDL_CreateTexture(renderer_, format,
+                                large ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                image->width, image->height);
+    if (texture == nullptr) {
         std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", image->width, image->height,
                      SDL_GetError());
         return nullptr;
     }
+    std::vector<std::uint32_t> buffer;
+    void* target = nullptr;
+    int pitch = image->width * static_cast<int>(sizeof(std::uint32_t));
+    if (large) {
+        if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) {
+            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", image->width, image->height,
+                         SDL_GetError());
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+            return nullptr;
+        }
+    } else {
+        buffer.resize(image->pixels.size());
+        target = buffer.data();
+    }
+    const Rgb key = image->KeyColour();
+    const Rgb* from = image->pixels.data();
     for (int y = 0; y < image->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                     y * surface->pitch);
-        for (int x = 0; x < image->width; ++x) {
-            const Rgb p = image->At(x, y);
-            row[x] = SDL_MapRGB(surface->format, p.r, p.g, p.b);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < image->width; ++x, ++from) {
+            const bool seeThrough = transparent && *from == key;
+            row[x] = seeThrough ? 0u
+                                : 0xFF000000u | (std::uint32_t{from->r} << 16) |
+                                      (std::uint32_t{from->g} << 8) | from->b;
         }
     }
-    if (transparent) {
-        // The see-through colour is the bottom-left pixel's.
-        const Rgb key = image->KeyColour();
-        SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, key.r, key.g, key.b));
+    if (large) {
+        SDL_UnlockTexture(texture);
+    } else {
+        SDL_UpdateTexture(texture, nullptr, buffer.data(), pitch);
     }
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+    SDL_SetTextureBlendMode(texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     return texture;
 }
 

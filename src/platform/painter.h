@@ -39,7 +39,13 @@ class Painter {
         std::uint64_t lastFrame = 0;
     };
 
-    void PaintChildren(const tk::Component& parent, int left, int top, const tk::Rect& clip);
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The topmost child that hides all of `clip` (an opaque panel or picture), or kNone.
+    static std::size_t TopCover(const tk::Component& parent, int left, int top,
+                                const tk::Rect& clip);
+    // Draws the children from `first` up, in stacking order.
+    void PaintChildren(const tk::Component& parent, int left, int top, const tk::Rect& clip,
+                       std::size_t first);
     void PaintComponent(const tk::Component& component, int left, int top, const tk::Rect& clip);
     void PaintPicture(const tk::Picture& picture, const tk::Rect& box, const tk::Rect& clip);
     void PaintLabel(const tk::Label& label, const tk::Rect& box, const tk::Rect& clip);

@@ -31,7 +31,15 @@ SdlAudio::SdlAudio() {
 }
 
 SdlAudio::~SdlAudio() {
+    StopConverting();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+void SdlAudio::StopConverting() {
+    if (!converter_.joinable()) return;
+    stopConverting_ = true;
+    converter_.join();
+    stopConverting_ = false;
 }
 
 void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
@@ -49,16 +57,26 @@ void SdlAudio::Locked(Change&& change) {
 }
 
 bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
-    // Converted before the lock, so that the device never waits for it.
-    std::vector<Voice> voices;
-    voices.reserve(sounds.size());
+    StopConverting();
     for (const TSoundRecord& sound : sounds) {
-        auto voice = MakeVoice(sound);
-        if (!voice) return false;
-        voices.push_back(std::move(*voice));
+        if (!Playable(sound.Format)) return false;
     }
     if (device_ == 0) return true;
+    std::vector<Voice> voices;
+    voices.reserve(sounds.size());
+    for (const TSoundRecord& sound : sounds)
+        voices.push_back(PendingVoice(sound));
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
+    converter_ = std::thread([this, sounds] {
+        for (std::size_t k = 0; k < sounds.size() && !stopConverting_; ++k) {
+            auto samples = ConvertSamples(sounds[k]);
+            if (!samples) {
+                std::fprintf(stderr, "Plimbo: sound %zu: %s\n", k, SDL_GetError());
+                continue;
+            }
+            Locked([&] { mixer_.Install(static_cast<int>(k), std::move(*samples)); });
+        }
+    });
     return true;
 }
 

@@ -1,8 +1,12 @@
 // The game's sounds on the default SDL audio device. Without a device (no sound card) the
-// sounds are still prepared and every cue does nothing, so the game runs silent.
+// sounds are still checked and every cue does nothing, so the game runs silent.
+// The sounds are converted to the mixing format on a worker thread, so that start-up does
+// not wait for it; a cue given before its sound is converted takes effect once it is.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -28,9 +32,12 @@ class SdlAudio final : public AudioBackend {
     static void Fill(void* self, std::uint8_t* stream, int bytes);
     template <class Change>
     void Locked(Change&& change);
+    void StopConverting();
 
     std::uint32_t device_ = 0;
     Mixer mixer_;
+    std::thread converter_;
+    std::atomic<bool> stopConverting_{false};
 };
 
 }  // namespace plimbo::platform

@@ -171,6 +171,30 @@ TEST_F(MixerTest, PlayAfterTheEndStartsAgainAndRestartRewinds) {
     EXPECT_TRUE(First().playing);
 }
 
+TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {
+    const TSoundRecord sound = Flat16(10, 500);
+    Mixer mixer;
+    std::vector<Voice> voices;
+    for (int k = 0; k < 3; ++k)
+        voices.push_back(PendingVoice(sound));
+    mixer.SetVoices(std::move(voices));
+    mixer.Restart(0);
+    mixer.Play(1);
+    mixer.Stop(1);
+    std::vector<std::int16_t> out(4, -1);
+    mixer.Mix(out.data(), 2);
+    EXPECT_EQ(out, std::vector<std::int16_t>(4, 0)) << "nothing to play yet";
+    EXPECT_EQ(mixer.Voices()[0].position, 0u);
+
+    for (int k = 0; k < 3; ++k)
+        mixer.Install(k, ConvertSamples(sound).value());
+    mixer.Mix(out.data(), 2);
+    EXPECT_NEAR(out[0], 500, 1) << "only the restarted sound plays, from its start";
+    EXPECT_EQ(mixer.Voices()[0].position, 2u);
+    EXPECT_FALSE(mixer.Voices()[1].playing);
+    EXPECT_FALSE(mixer.Voices()[2].playing);
+}
+
 TEST_F(MixerTest, NumbersTheLibraryDoesNotHoldAreIgnored) {
     for (int sound : {-1, 2, 1000}) {
         mixer.Play(sound);

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Measures the real game under Xvfb (1024 x 768, no window manager), on demand:
+#   - time from process start to the first frame on the screen (plimbo-startup-bench),
+#   - idle CPU on the menu over 10 s, as % of one core (from /proc/PID/stat),
+#   - peak resident memory (VmHWM),
+#   - one full frame of the game screen with all 616 cells shown (plimbo_bench).
+# Goals: first frame < 100 ms, idle CPU < 1%, peak memory < 40 MB, full frame < 2 ms.
+#
+#   bench/run.sh [BUILD_FOLDER]        (default: build)
+#
+# Needs Xvfb and xdotool. For comparison it also measures the idle CPU with SDL's
+# OpenGL-backed window framebuffer, which the game switches off.
+set -euo pipefail
+
+build=$(realpath "${1:-build}")
+game=$build/src/platform/plimbo
+startup=$build/bench/plimbo-startup-bench
+draw=$build/bench/plimbo_bench
+for file in "$game" "$startup" "$draw" "$build/dat/plimbo.sdl"; do
+    [[ -e $file ]] || { echo "missing $file: build first (cmake --build $build)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+mkdir -p "$work/run/dat"
+cp "$build/dat/plimbo.sdl" "$work/run/dat/"
+cd "$work/run"
+
+echo "== First frame (5 runs)"
+for _ in 1 2 3 4 5; do "$startup"; done
+
+ticks=$(getconf CLK_TCK)
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+
+idle() {
+    local label=$1
+    shift
+    env "$@" "$game" >/dev/null 2>&1 &
+    game_pid=$!
+    for _ in $(seq 100); do
+        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 1  # start-up done, menu shown
+    local before after threads hwm
+    before=$(cpu_ticks "$game_pid")
+    sleep 10
+    after=$(cpu_ticks "$game_pid")
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status")
+    xdotool key Escape
+    wait "$game_pid" || true
+    game_pid=
+    awk -v t="$((after - before))" -v hz="$ticks" -v th="$threads" -v kb="$hwm" -v l="$label" \
+        'BEGIN { printf "%s: idle CPU %.2f%% of one core over 10 s, %d threads, peak memory %.1f MB\n", l, 100 * t / hz / 10, th, kb / 1024 }'
+}
+
+echo "== Idle on the menu"
+idle "plimbo"
+idle "plimbo with SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1)" \
+    SDL_FRAMEBUFFER_ACCELERATION=1
+
+echo "== Full frame of the game screen"
+"$draw" --benchmark_filter='/616' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

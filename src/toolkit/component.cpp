@@ -53,6 +53,15 @@ Component::Component(Component& parent, Kind kind, std::string name, Rect bounds
 
 template <class Apply>
 void Component::Change(Apply&& apply) {
+    // A label that sizes to its text has no box until the platform measures the text, so
+    // the window cannot tell whether it is on view: any change to a shown one counts.
+    const auto* label = dynamic_cast<const Label*>(this);
+    if (label != nullptr && label->GetLook().sizesToText) {
+        const bool wasShowing = Showing();
+        apply();
+        if (wasShowing || Showing()) window_.Invalidate();
+        return;
+    }
     const bool wasOnView = window_.OnView(*this);
     apply();
     if (wasOnView || window_.OnView(*this)) window_.Invalidate();

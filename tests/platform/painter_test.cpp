@@ -159,6 +159,25 @@ TEST_F(PainterTest, LabelsDrawTheirCaptionAndABackgroundUnlessTransparent) {
     EXPECT_GT(Count(tk::kWhite, {0, 80, 100, 20}), 30) << "the box follows the text";
 }
 
+TEST_F(PainterTest, ALabelSizedToItsTextAsksForARedrawWhenItMoves) {
+    // Its box is unknown to the window until the text is measured here.
+    tk::Label popup(window, "popup", {10, 10, 0, 0}, true, "500",
+                    tk::Font::Pixels("Comic Sans MS", 27, kGreen, true),
+                    {.transparent = true, .sizesToText = true});
+    canvas.Draw(window);
+    window.Drawn();
+    EXPECT_GT(Count(kGreen, {0, 0, 100, 50}), 20);
+    popup.SetTop(60);
+    EXPECT_TRUE(window.NeedsRedraw());
+    canvas.Draw(window);
+    EXPECT_EQ(Count(kGreen, {0, 0, 100, 50}), 0);
+    EXPECT_GT(Count(kGreen, {0, 50, 100, 50}), 20);
+    popup.Hide();
+    window.Drawn();
+    popup.Show();
+    EXPECT_TRUE(window.NeedsRedraw()) << "shown again";
+}
+
 TEST_F(PainterTest, CentredTextSitsInTheMiddleOfItsBox) {
     const tk::Font font = tk::Font::Pixels("Comic Sans MS", 16, tk::kWhite, true);
     tk::Label centred(window, "centred", {0, 0, 100, 30}, true, "1", font,

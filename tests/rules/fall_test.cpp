@@ -21,6 +21,15 @@ TEST_P(SingleBlockFall, FallsTwentySevenRowsAndSettlesOnTheTwentyEighthTick) {
         f.random.Append(0);  // no bonus, next kind 10, plain blocks
     for (int tick = 1; tick <= 27; ++tick) {
         f.StillTick();
+        if (tick == 1) {  // the spawn's draws, then the wandering blocks' draws
+            ASSERT_EQ(f.draws.size(), 12u + 615u);
+            EXPECT_EQ(f.draws[0].n, 10);
+            EXPECT_EQ(f.draws[1].n, 11);
+            for (std::size_t k = 2; k < 12; ++k)
+                EXPECT_EQ(f.draws[k].n, 30) << k;
+            for (std::size_t k = 12; k < f.draws.size(); ++k)
+                ASSERT_EQ(f.draws[k].n, 5) << k;
+        }
         ASSERT_EQ(f.ShownCells(), (std::vector<int>{6 + 22 * tick, -1, -1, -1, -1})) << tick;
         ASSERT_EQ(f.form.f1.Top(), 20 * tick);
         ASSERT_FALSE(field.Occupied(6 + 22 * tick));
@@ -76,6 +85,7 @@ TEST_P(TopRowLanding, EndsTheGameOnceInAnyColumn) {
 
     EXPECT_EQ(f.cues, (std::vector<std::string>{"restart 3", "stop 9", "restart 11", "restart 4"}));
     EXPECT_EQ(f.Count("restart 11"), 1);
+    EXPECT_EQ(f.draws.size(), 615u);  // the blocks wander on the tick that ends the game too
     for (int n = first; n < first + 5; ++n)
         EXPECT_TRUE(f.Field().Occupied(n)) << "every block settles after game over: " << n;
     EXPECT_FALSE(f.Field().SpawnPending);

@@ -18,6 +18,7 @@ TEST(ClearFullRows, FirstRowAtLevelOne) {
     f.StillTick();
 
     EXPECT_EQ(f.cues, (std::vector<std::string>{"restart 3", "restart 1", "restart 3"}));
+    EXPECT_EQ(f.draws.size(), 615u);  // after the rows, the blocks wander
     EXPECT_EQ(f.form.LevelText.Caption(), "2");
     EXPECT_EQ(f.form.Point.Caption(), "104");  // 2 for the landing, 102 for the row
     EXPECT_EQ(f.form.VisaPoint.Caption(), "102");

@@ -51,7 +51,11 @@ export DISPLAY=":$(head -1 "$work/display")"
 # A fresh working folder holding only the sound library; no sound card needed.
 mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
-(cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+# In a sanitizer build, leaks inside the system libraries are not the game's.
+suppressions=$(dirname "$(realpath "$0")")/lsan.supp
+(cd "$work/run" && SDL_AUDIODRIVER=dummy \
+    LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
 
 # Polls a test for up to $1 seconds.

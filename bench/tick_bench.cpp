@@ -85,6 +85,7 @@ template <class Random>
 void BM_GameTick(benchmark::State& state) {
     TickBoard<Random> board;
     for (auto _ : state) {
+        board.form.window.Drawn();  // a frame is drawn between two ticks
         board.form.TimerSpelTimer();
         board.KeepFalling();
     }

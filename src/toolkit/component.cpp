@@ -53,13 +53,9 @@ Component::Component(Component& parent, Kind kind, std::string name, Rect bounds
 
 template <class Apply>
 void Component::Change(Apply&& apply) {
-    // A label that sizes to its text has no box until the platform measures the text, so
-    // the window cannot tell whether it is on view: any change to a shown one counts.
-    const auto* label = dynamic_cast<const Label*>(this);
-    if (label != nullptr && label->GetLook().sizesToText) {
-        const bool wasShowing = Showing();
+    // Once a redraw is due there is nothing more to work out: a tick changes many cells.
+    if (window_.NeedsRedraw()) {
         apply();
-        if (wasShowing || Showing()) window_.Invalidate();
         return;
     }
     const bool wasOnView = window_.OnView(*this);
@@ -150,6 +146,15 @@ Label::Label(Component& parent, std::string name, Rect bounds, bool visible, std
       caption_(std::move(caption)),
       look_(look) {
     SetFont(std::move(font));
+}
+
+Rect Label::DrawRect() const {
+    if (!look_.sizesToText) return Bounds();
+    // The platform measures the text; a box sure to hold it is enough to tell whether the
+    // label is on view.
+    const int pixels = GetFont().pixels;
+    return {Left(), Top(), std::max(Width(), static_cast<int>(caption_.size()) * pixels),
+            std::max(Height(), 2 * pixels)};
 }
 
 void Label::SetCaption(std::string caption) {

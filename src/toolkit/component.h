@@ -160,6 +160,8 @@ class Label : public Component {
     void SetCaption(std::string caption);
     const Look& GetLook() const { return look_; }
 
+    Rect DrawRect() const override;
+
   private:
     std::string caption_;
     Look look_;

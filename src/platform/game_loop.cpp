@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/keys.h"
 #include "platform/painter.h"
@@ -19,6 +20,19 @@
 namespace plimbo::platform {
 
 namespace {
+
+// A message box shows at most this much: a damaged high-score file can put a line of any
+// length into its message.
+constexpr std::size_t kMessageShown = 1000;  // bytes
+
+std::string ShownText(const std::string& message) {
+    if (message.size() <= kMessageShown) return message;
+    std::size_t cut = kMessageShown;
+    // Not inside a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+        --cut;
+    return message.substr(0, cut) + "...";
+}
 
 // SDL itself, started with only what the game uses: the joystick, controller, haptic and
 // sensor subsystems would make SDL poll every millisecond.
@@ -145,7 +159,7 @@ class GameLoop {
         if (window.TakeMaximiseRequest()) Maximise();
         for (const std::string& message : window.TakeMessages()) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, window.Caption().c_str(),
-                                     message.c_str(), sdlWindow_);
+                                     ShownText(message).c_str(), sdlWindow_);
         }
         // Text flows only while an edit box has the focus.
         const bool typing = dynamic_cast<const tk::EditBox*>(window.Focus()) != nullptr;

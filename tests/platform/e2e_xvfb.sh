@@ -117,6 +117,48 @@ expect scores 290 384 $menu "the menu left of the high-score panel"
 xdotool key Return
 within 5 shows back 294 106 $menu || fail "Enter did not close the high-score panel"
 
+# Whether a rectangle (x, y, width, height) of a screenshot holds a pixel of colour $6.
+holds() {
+    local name=$1 x=$2 y=$3 width=$4 height=$5 colour=$6
+    local pixels
+    pixels=$(convert "$shots/$name.png" -crop "${width}x${height}+$x+$y" +repage -depth 8 txt:-)
+    [[ ${pixels^^} == *"#$colour"* ]]
+}
+# Takes screenshots until the rectangle holds (or, with "!", no longer holds) the colour.
+until_holds() {
+    local name=$1
+    shift
+    if [[ $1 == "!" ]]; then
+        shift
+        shot "$name" && ! holds "$name" "$@"
+    else
+        shot "$name" && holds "$name" "$@"
+    fi
+}
+
+# F1 starts a game: the side panel (40,60,110 at 200,104) and the playfield come up, and the
+# first piece, a bonus piece of three light-blue drops (170,215,250), falls in columns 5, 7
+# and 9. The playfield is at 292,104; column c has its middle at x = 302 + 20c.
+drop=AAD7FA
+xdotool key F1
+within 5 shows game 230 450 283C6E || fail "F1 did not show the game screen"
+within 5 until_holds falling 402 104 1 440 $drop || fail "no bonus piece in column 5"
+holds falling 342 104 1 440 $drop && fail "a drop in column 2 before any key"
+
+# Three times Left: the drops move to columns 2, 4 and 6.
+xdotool key Left Left Left
+within 5 until_holds shifted 342 104 1 440 $drop || fail "Left did not move the piece"
+holds shifted 402 104 1 440 $drop && fail "a drop left behind in column 5 after three Lefts"
+
+# P pauses: the white notice "Pause (P)" at 120, 400, partly under the side panel.
+holds shifted 120 400 80 24 FFFFFF && fail "a pause notice before P"
+xdotool key p
+within 5 until_holds paused 120 400 80 24 FFFFFF || fail "P did not show the pause notice"
+
+# Esc ends the game: back to the menu.
+xdotool key Escape
+within 5 shows menu-again 512 384 $menu || fail "Esc in a game did not return to the menu"
+
 # Esc on the menu quits.
 xdotool key Escape
 for _ in $(seq 50); do
@@ -128,4 +170,5 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=
 ((status == 0)) || fail "the game ended with status $status"
-echo "PASS: window 1024x768 at 0,0, menu shown, F2 and Enter reached it, Esc ended it"
+echo "PASS: window 1024x768 at 0,0, menu shown, F2 and Enter reached it, F1 started a game," \
+    "Left moved the piece, P paused, Esc returned to the menu and a second Esc ended it"

@@ -1,5 +1,6 @@
 #include "ui/pictures.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace plimbo::pictures {
@@ -26,16 +27,14 @@ tk::Image Tile(Rgb fill, Rgb key) {
 
 // A backdrop of one colour with a frame of another, so that its extent shows.
 tk::Image Framed(int width, int height, Rgb fill, Rgb frame) {
+    constexpr int kFrame = 4;  // pixels
     auto bitmap = std::make_shared<tk::Bitmap>();
     bitmap->width = width;
     bitmap->height = height;
-    bitmap->pixels.assign(static_cast<std::size_t>(width * height), fill);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (x < 4 || y < 4 || x >= width - 4 || y >= height - 4) {
-                bitmap->pixels[static_cast<std::size_t>(y * width + x)] = frame;
-            }
-        }
+    bitmap->pixels.assign(static_cast<std::size_t>(width * height), frame);
+    for (int y = kFrame; y < height - kFrame; ++y) {
+        const auto row = bitmap->pixels.begin() + y * width;
+        std::fill(row + kFrame, row + width - kFrame, fill);
     }
     return bitmap;
 }

@@ -67,6 +67,7 @@ class GameLoop {
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_, files_});
         tk::Window& window = form_->window;
+        SetIcon(window.Icon());
         SDL_Rect display{0, 0, 1024, 768};
         if (SDL_GetDisplayBounds(0, &display) != 0) {
             std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
@@ -166,6 +167,24 @@ class GameLoop {
         if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
             typing ? SDL_StartTextInput() : SDL_StopTextInput();
         }
+    }
+
+    void SetIcon(const tk::Image& icon) {
+        if (!icon) return;
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 24, SDL_PIXELFORMAT_RGB24);
+        if (surface == nullptr) return;
+        for (int y = 0; y < icon->height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < icon->width; ++x) {
+                const tk::Rgb pixel = icon->At(x, y);
+                row[3 * x] = pixel.r;
+                row[3 * x + 1] = pixel.g;
+                row[3 * x + 2] = pixel.b;
+            }
+        }
+        SDL_SetWindowIcon(sdlWindow_, surface);
+        SDL_FreeSurface(surface);
     }
 
     void Maximise() {

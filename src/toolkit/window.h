@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
@@ -32,6 +33,9 @@ class Window : public Component {
     Window(std::string caption, Rect bounds);
 
     const std::string& Caption() const { return caption_; }
+    // The picture the desktop shows for the program.
+    const Image& Icon() const { return icon_; }
+    void SetIcon(Image icon) { icon_ = std::move(icon); }
     Timers& GetTimers() { return timers_; }
     const Timers& GetTimers() const { return timers_; }
 
@@ -84,6 +88,7 @@ class Window : public Component {
 
   private:
     std::string caption_;
+    Image icon_;
     Timers timers_;
     Component* focus_ = nullptr;
     std::deque<std::string> messages_;

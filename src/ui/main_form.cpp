@@ -128,6 +128,7 @@ TMainForm::TMainForm(TFormServices services)
       DGCAudio1(services.audio),
       services_(services) {
     window.SetColour({0, 0, 128});  // navy as designed; activation turns it black
+    window.SetIcon(pictures::WindowIcon());
     Imageback.crossPointer = true;
     Labelpause.crossPointer = true;
     PanelSpel.crossPointer = true;

@@ -87,4 +87,31 @@ tk::Image SmallBlock() {
     return Tile({225, 235, 245}, kCream);
 }
 
+tk::Image WindowIcon() {
+    constexpr Rgb kNavy{0, 0, 128};
+    constexpr Rgb kCyan{0, 255, 255};
+    constexpr Rgb kYellow{255, 255, 0};
+    constexpr Rgb kSilver{192, 192, 192};
+    auto bitmap = std::make_shared<tk::Bitmap>();
+    bitmap->width = 32;
+    bitmap->height = 32;
+    bitmap->pixels.assign(32 * 32, kNavy);
+    // Four blocks of a falling piece over a settled row, in 7-pixel squares.
+    const auto block = [&](int column, int row, Rgb colour) {
+        for (int y = 1; y < 7; ++y) {
+            for (int x = 1; x < 7; ++x) {
+                bitmap->pixels[static_cast<std::size_t>((row * 8 + y) * 32 + column * 8 + x)] =
+                    colour;
+            }
+        }
+    };
+    block(1, 0, kCyan);
+    block(1, 1, kCyan);
+    block(2, 1, kCyan);
+    block(1, 2, kCyan);
+    for (int column = 0; column < 4; ++column)
+        block(column, 3, column == 2 ? kYellow : kSilver);
+    return bitmap;
+}
+
 }  // namespace plimbo::pictures

@@ -26,4 +26,7 @@ tk::Image SpecialHV();
 tk::Image SpecialUN();
 tk::Image SmallBlock();
 
+// The program's icon, 32 x 32 in the 16 colours of the classic palette.
+tk::Image WindowIcon();
+
 }  // namespace plimbo::pictures

@@ -152,6 +152,35 @@ within 5 until_holds paused 120 400 80 24 FFFFFF || fail "P did not show the pau
 xdotool key Escape
 within 5 shows menu-again 512 384 $menu || fail "Esc in a game did not return to the menu"
 
+# A second game, fast-dropped until the pieces pile up to the top: game over. With no table
+# file every result enters the table, so the high-score panel asks for a name.
+xdotool key F1
+within 5 shows second-game 100 600 6EAAE1 || fail "F1 did not start a second game"
+game_over=
+for _ in $(seq 600); do
+    xdotool key Down
+    sleep 0.1
+    if shows game-over 512 140 000000; then
+        game_over=yes
+        break
+    fi
+done
+[[ -n $game_over ]] || fail "no game over within a minute of fast drops"
+
+# The name box takes typed text (any characters, stored as UTF-8), Backspace edits, Enter
+# enters and saves the table in the working folder.
+xdotool type "Ann"
+xdotool key BackSpace
+xdotool type "é"
+xdotool key Return
+saved() { grep -q "P Ané" "$work/run/highscr.qwe" 2>/dev/null; }
+within 5 saved || fail "Enter in the name box did not save the name: $(cat "$work/run/highscr.qwe" 2>&1)"
+[[ $(wc -l <"$work/run/highscr.qwe") -eq 27 ]] || fail "highscr.qwe is not 27 lines"
+
+# OK (Enter on the focused button) goes back to the menu.
+xdotool key Return
+within 5 shows menu-after-game 512 384 $menu || fail "OK did not return to the menu"
+
 # Esc on the menu quits.
 xdotool key Escape
 for _ in $(seq 50); do
@@ -164,4 +193,5 @@ wait "$game_pid" || status=$?
 game_pid=
 ((status == 0)) || fail "the game ended with status $status"
 echo "PASS: window 1024x768 at 0,0, menu shown, F2 and Enter reached it, F1 started a game," \
-    "Left moved the piece, P paused, Esc returned to the menu and a second Esc ended it"
+    "Left moved the piece, P paused, Esc returned to the menu; a second game ended, a typed" \
+    "name was saved, OK returned to the menu and Esc ended the program"

@@ -20,18 +20,9 @@ for file in "$game" "$startup" "$draw" "$build/dat/plimbo.sdl"; do
     [[ -e $file ]] || { echo "missing $file: build first (cmake --build $build)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$(realpath "$0")")/../scripts/xvfb.sh"
+plimbo_work_folder
+
 plimbo_start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 mkdir -p "$work/run/dat"

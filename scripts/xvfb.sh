@@ -1,7 +1,7 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 on a
 # free display number (Xvfb picks it and tells it). Sets DISPLAY and xvfb_pid; fails when
 # Xvfb does not start within 5 s (its messages are in WORK/xvfb.log).
-# Usage: plimbo_start_xvfb WORK
+# Usage: plimbo_work_folder; plimbo_start_xvfb "$work"
 plimbo_start_xvfb() {
     local work=$1
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -13,4 +13,19 @@ plimbo_start_xvfb() {
     done
     [[ -s $work/display ]] || return 1
     export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# A temporary folder in $work, removed on exit together with the game ($game_pid) and Xvfb.
+plimbo_work_folder() {
+    work=$(mktemp -d)
+    xvfb_pid=
+    game_pid=
+    trap plimbo_cleanup EXIT
+}
+
+plimbo_cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
 }

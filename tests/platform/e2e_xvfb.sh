@@ -18,16 +18,8 @@ for tool in Xvfb xdotool xwd convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+plimbo_work_folder
 
 fail() {
     echo "FAIL: $*" >&2
@@ -38,7 +30,6 @@ fail() {
     exit 1
 }
 
-source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # A fresh working folder holding only the sound library; no sound card needed.

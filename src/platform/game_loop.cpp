@@ -61,6 +61,12 @@ class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, const RunOptions& options)
         : sdlWindow_(sdlWindow), painter_(renderer), renderer_(renderer), options_(options) {}
+    ~GameLoop() {
+        if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
+        if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
+    }
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
 
     int Run() {
         start_ = SDL_GetTicks64();
@@ -122,6 +128,14 @@ class GameLoop {
             case SDL_TEXTINPUT:
                 Deliver([&] { window.TypeText(event.text.text); });
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    Deliver([&] { window.Click(event.button.x, event.button.y); });
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                ShowPointer(event.motion.x, event.motion.y);
+                break;
             default:
                 return;
         }
@@ -167,6 +181,18 @@ class GameLoop {
         if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
             typing ? SDL_StartTextInput() : SDL_StopTextInput();
         }
+    }
+
+    // A cross over the components marked for it, the usual arrow elsewhere.
+    void ShowPointer(int x, int y) {
+        const tk::Component* under = form_->window.ComponentAt(x, y);
+        const bool cross = under != nullptr && under->crossPointer;
+        SDL_Cursor*& cursor = cross ? crossCursor_ : arrowCursor_;
+        if (cursor == nullptr) {
+            cursor = SDL_CreateSystemCursor(cross ? SDL_SYSTEM_CURSOR_CROSSHAIR
+                                                  : SDL_SYSTEM_CURSOR_ARROW);
+        }
+        if (cursor != nullptr && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
     }
 
     void SetIcon(const tk::Image& icon) {
@@ -222,6 +248,8 @@ class GameLoop {
     }
 
     SDL_Window* sdlWindow_;
+    SDL_Cursor* crossCursor_ = nullptr;
+    SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
     SDL_Renderer* renderer_;
     const RunOptions& options_;

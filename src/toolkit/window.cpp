@@ -43,6 +43,40 @@ void Window::TypeText(std::string_view text) {
     if (auto* edit = dynamic_cast<EditBox*>(focus_)) edit->Append(text);
 }
 
+void Window::Click(int x, int y) {
+    if (closed_) return;
+    auto* button = dynamic_cast<Button*>(ComponentAt(x, y));
+    if (button == nullptr || !button->Enabled()) return;
+    SetFocus(*button);
+    button->Click();
+}
+
+Component* Window::ComponentAt(int x, int y) const {
+    Component* hit = nullptr;
+    const Component* parent = this;
+    int left = 0;
+    int top = 0;
+    // Down the tree: at each level the topmost shown child that holds the point.
+    for (bool found = true; found;) {
+        found = false;
+        const auto& children = parent->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            Component* child = *it;
+            Rect rect = child->DrawRect();
+            rect.left += left;
+            rect.top += top;
+            if (!child->Visible() || !rect.Contains({x, y, 1, 1})) continue;
+            hit = child;
+            parent = child;
+            left = rect.left;
+            top = rect.top;
+            found = true;
+            break;
+        }
+    }
+    return hit;
+}
+
 bool Window::CanFocus(const Component& control) const {
     return control.Showing() && control.Enabled();
 }

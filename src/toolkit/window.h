@@ -53,6 +53,11 @@ class Window : public Component {
     void KeyDown(int key, bool wholeCharacter = true);
     // Typed text goes to the focused edit box and nowhere else.
     void TypeText(std::string_view text);
+    // A mouse click at (x, y) in window pixels goes to the topmost shown component there; an
+    // enabled button takes the focus and is clicked.
+    void Click(int x, int y);
+    // The topmost shown component at (x, y), nullptr for the window itself.
+    Component* ComponentAt(int x, int y) const;
 
     // Keyboard focus: nullptr is the window itself.
     Component* Focus() const { return focus_; }

@@ -101,6 +101,12 @@ expect scores 290 384 $menu "the menu left of the high-score panel"
 xdotool key Return
 within 5 shows back 294 106 $menu || fail "Enter did not close the high-score panel"
 
+# Again, and a mouse click on the OK button (123 x 25 at 449, 410) closes it too.
+xdotool key F2
+within 5 shows scores-again 294 106 808080 || fail "F2 did not show the high-score panel again"
+xdotool mousemove 510 422 click 1
+within 5 shows clicked 294 106 $menu || fail "a click on OK did not close the high-score panel"
+
 # Whether a rectangle (x, y, width, height) of a screenshot holds a pixel of colour $6.
 holds() {
     local name=$1 x=$2 y=$3 width=$4 height=$5 colour=$6

@@ -76,6 +76,26 @@ TEST(Window, KeysGoToTheFocusHolder) {
     EXPECT_EQ(t.edit.Text(), "N\xc3");
 }
 
+TEST(Window, AClickGoesToTheTopmostShownComponentAndPressesAButton) {
+    Tree t;
+    int clicks = 0;
+    t.button.onClick = [&] { ++clicks; };
+    EXPECT_EQ(t.window.ComponentAt(20, 20), &t.cell) << "the hidden upper panel takes no clicks";
+    EXPECT_EQ(t.window.ComponentAt(300, 250), &t.back);
+    EXPECT_EQ(t.window.ComponentAt(7, 7), &t.note) << "a label below the panels, outside them";
+    t.window.Click(10, 40);
+    EXPECT_EQ(clicks, 0);
+
+    t.upper.Show();
+    EXPECT_EQ(t.window.ComponentAt(20, 10), &t.edit);
+    t.window.Click(10, 40);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(t.window.Focus(), &t.button) << "a clicked button takes the focus";
+    t.button.SetEnabled(false);
+    t.window.Click(10, 40);
+    EXPECT_EQ(clicks, 1) << "a disabled button is not pressed";
+}
+
 TEST(Window, OnlyChangesThatCanBeSeenAskForARedraw) {
     Tree t;
     t.window.Drawn();

@@ -77,7 +77,6 @@ struct TPlayfield {
     int NextShape = 50;         // the kind the next normal spawn brings
 
     // Wiring, set once by the window.
-    tk::Panel* PanelSpel = nullptr;
     tk::Label* Point = nullptr;      // the score, as decimal text
     tk::Label* LevelText = nullptr;  // the level, as decimal text
     tk::Label* VisaPoint = nullptr;  // the score pop-up

@@ -101,7 +101,7 @@ void Window::ShowMessage(std::string text) {
     messages_.push_back(std::move(text));
 }
 
-std::deque<std::string> Window::TakeMessages() {
+std::vector<std::string> Window::TakeMessages() {
     return std::exchange(messages_, {});
 }
 

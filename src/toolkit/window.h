@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
@@ -69,7 +69,7 @@ class Window : public Component {
 
     // Modal message boxes: queued here, shown by the platform when the handler returns.
     void ShowMessage(std::string text);
-    std::deque<std::string> TakeMessages();
+    std::vector<std::string> TakeMessages();
 
     void Close() { closed_ = true; }
     bool Closed() const { return closed_; }
@@ -96,7 +96,7 @@ class Window : public Component {
     Image icon_;
     Timers timers_;
     Component* focus_ = nullptr;
-    std::deque<std::string> messages_;
+    std::vector<std::string> messages_;
     int screenWidth_ = 1024;
     int screenHeight_ = 768;
     bool activated_ = false;

@@ -57,6 +57,7 @@ std::vector<std::unique_ptr<tk::Label>> MakePlaceNumbers(tk::Panel& frame) {
             frame, "Label" + std::to_string(13 + k), tk::Rect{4, kTops[k], 13, kHeights[k]}, true,
             std::to_string(k + 1) + " ", tk::Font::Pixels("Brush Script", 16, colour),
             LabelLook{.sizesToText = k < 2}));
+        labels.back()->SetColour(tk::kBlack);  // drawn on a black background
     }
     return labels;
 }
@@ -140,10 +141,9 @@ TMainForm::TMainForm(TFormServices services)
         cell->crossPointer = true;
     Hightext.SetEnabled(false);
     HighList.SetEnabled(false);
+    const THighScoreRows dotted = DottedRows();
     for (int row = 0; row < 9; ++row)
-        HighList.SetItem(row, DottedRows()[static_cast<std::size_t>(row)]);
-    for (auto& label : PlaceNumbers)
-        label->SetColour(tk::kBlack);
+        HighList.SetItem(row, dotted[static_cast<std::size_t>(row)]);
 
     Imageback.SetPicture(pictures::GameBackdrop());
     imggameback.SetPicture(pictures::PlayfieldBackground());
@@ -176,7 +176,6 @@ void TMainForm::WireHandlers() {
     TimerBonusup.onTimer = [this] { TimerBonusupTimer(); };
     Timerbonusdown.onTimer = [this] { TimerbonusdownTimer(); };
 
-    field_.PanelSpel = &PanelSpel;
     field_.Point = &Point;
     field_.LevelText = &LevelText;
     field_.VisaPoint = &VisaPoint;

@@ -91,13 +91,13 @@ TEST(NameEntry, AFailedSaveIsRetriedOnceByTheNextEnterWithoutASecondEntry) {
     f.files.FailAt(TFileStep::fsCreateForWriting, EACCES);
     f.form.window.TypeText("ABC");
     f.form.window.KeyDown(tk::vk::kReturn);
-    EXPECT_EQ(f.form.window.TakeMessages(), std::deque<std::string>{"Permission denied"});
+    EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});
     EXPECT_EQ(f.form.ScreenState(), TScreenState::NameEntry) << "the box keeps the focus";
     EXPECT_EQ(f.files.Files.count("highscr.qwe"), 0u);
 
     f.form.window.TypeText("XYZ");           // ignored: the result is in the table already
     f.form.window.KeyDown(tk::vk::kReturn);  // the retry fails again, and the entry finishes
-    EXPECT_EQ(f.form.window.TakeMessages(), std::deque<std::string>{"Permission denied"});
+    EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});
     EXPECT_EQ(f.form.ScreenState(), TScreenState::GameOverScores);
     EXPECT_EQ(f.form.HighList.Item(0), "3 L      45 P ABC");
     EXPECT_EQ(f.form.HighList.Item(1), "      .") << "entered once";
@@ -109,7 +109,7 @@ TEST(NameEntry, ARetryThatWorksWritesTheTable) {
     EndAGame(f, 5, 450);
     f.files.FailAt(TFileStep::fsWrite, ENOSPC);
     f.form.window.KeyDown(tk::vk::kReturn);
-    EXPECT_EQ(f.form.window.TakeMessages(), std::deque<std::string>{"No space left on device"});
+    EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"No space left on device"});
     f.files.FailAt(TFileStep::fsWrite, 0);  // the disk has room again
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_TRUE(f.form.window.TakeMessages().empty());
@@ -146,7 +146,7 @@ TEST(HighScorePanel, TheMarkerWalksRoundThePlacesEvery200Milliseconds) {
 TEST(HighScorePanel, ABadTableFileIsReportedAndTheRestOfStartUpRuns) {
     FormFixture f(1024, 768, "7\r\n70\r\n8 \r\n");
     EXPECT_EQ(f.form.window.TakeMessages(),
-              std::deque<std::string>{"'8 ' is not a valid integer value"});
+              std::vector<std::string>{"'8 ' is not a valid integer value"});
     EXPECT_EQ(f.form.HighScores[0].Level, 7);
     EXPECT_EQ(f.form.HighScores[0].Score, 70);
     EXPECT_EQ(f.form.HighScores[1].Level, 0) << "what it held before";

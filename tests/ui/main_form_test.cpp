@@ -124,7 +124,7 @@ TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
     MemoryFileLayer files;
     TMainForm form({random, audio, files, "no/such/library.sdl"});
     form.window.Activate();
-    EXPECT_EQ(form.window.TakeMessages(), std::deque<std::string>{"SFX-error. Reinstall Plimbo"});
+    EXPECT_EQ(form.window.TakeMessages(), std::vector<std::string>{"SFX-error. Reinstall Plimbo"});
     EXPECT_TRUE(form.window.Closed());
     EXPECT_FALSE(form.window.TakeMaximiseRequest()) << "no further step of activation runs";
 }

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
-game=$build/src/platform/plimbo
+game=$build/plimbo
 startup=$build/bench/plimbo-startup-bench
 draw=$build/bench/plimbo_bench
 for file in "$game" "$startup" "$draw" "$build/dat/plimbo.sdl"; do

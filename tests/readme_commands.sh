@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Runs the commands the README gives a player and a developer, exactly as it writes them:
+#   - ./play.sh in a fresh copy of the repository (its tracked and new files, no build
+#     folder), under a virtual display: the window must come up showing the menu, and Esc
+#     must end the game and the script with status 0;
+#   - the commands of the README's Benchmarks section, in this repository, whose build/ the
+#     test command has just made.
+# ./test.sh itself is what CI runs.
+#
+#   tests/readme_commands.sh
+#
+# Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick).
+set -euo pipefail
+
+root=$(realpath "$(dirname "$0")/..")
+source "$root/scripts/xvfb.sh"
+plimbo_work_folder
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $work/play.log ]]; then
+        echo "--- the last lines of ./play.sh's output:" >&2
+        tail -n 30 "$work/play.log" >&2
+    fi
+    exit 1
+}
+
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+echo "== ./play.sh in a fresh copy of the repository"
+# What a clone would hold: the files git knows of, as they are now in the work tree.
+copy=$work/plimbo
+mkdir -p "$copy"
+(cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf -) | tar -C "$copy" -xf -
+[[ ! -e $copy/build ]] || fail "the copy already holds a build folder"
+
+(cd "$copy" && exec ./play.sh) >"$work/play.log" 2>&1 &
+game_pid=$!
+
+# The build comes first, so the window may take minutes on a small machine.
+window=
+for _ in $(seq 6000); do
+    kill -0 "$game_pid" 2>/dev/null || {
+        status=0
+        wait "$game_pid" || status=$?
+        game_pid=
+        fail "./play.sh ended with status $status before a window showed"
+    }
+    window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) || true
+    [[ -n $window ]] && break
+    sleep 0.1
+done
+[[ -n $window ]] || fail "no window named Plimbo within 10 minutes of ./play.sh"
+
+# The menu is drawn: the middle of the screen is not the black of an empty window, and the
+# screen holds more than one colour.
+menu_drawn() {
+    xwd -root -silent | convert xwd:- "png:$work/menu.png" || return 1
+    local middle colours
+    middle=$(convert "$work/menu.png" -crop 1x1+512+384 +repage -depth 8 txt:- |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
+    colours=$(convert "$work/menu.png" -format '%k' info:)
+    [[ ${middle^^} != "#000000" && $colours -gt 1 ]]
+}
+menu=
+for _ in $(seq 100); do
+    if menu_drawn; then
+        menu=yes
+        break
+    fi
+    sleep 0.1
+done
+[[ -n $menu ]] || fail "the window shows no menu within 10 s"
+
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "./play.sh did not end within 5 s of Esc"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+((status == 0)) || fail "./play.sh ended with status $status"
+[[ -f $copy/build/dat/plimbo.sdl ]] || fail "./play.sh left no build/dat/plimbo.sdl"
+echo "PASS: ./play.sh built the game in a fresh copy, showed the menu and ended on Esc"
+: >"$work/play.log"
+
+# The display is not needed any more; the benchmark script starts its own.
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+
+echo "== The benchmark commands"
+# Read from the README's Benchmarks section, so that what it tells people is what runs here.
+cd "$root"
+commands=$(awk '/^## Benchmarks/ { section = 1; next }
+    /^## / { section = 0 }
+    section && /^```sh/ { block = 1; next }
+    block && /^```/ { exit }
+    block' README.md)
+[[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
+while IFS= read -r command; do
+    [[ -z ${command// /} ]] && continue
+    echo "\$ $command"
+    bash -euo pipefail -c "$command" || fail "the README's command failed: $command"
+done <<<"$commands"
+echo "PASS: the README's benchmark commands ran"

@@ -14,7 +14,7 @@ git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 't
     'bench/*.cpp' 'fuzz/*.cpp' | xargs clang-format --dry-run --Werror
 
 echo "== Optimised build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -23,7 +23,7 @@ tests/readme_commands.sh
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_GAME=OFF \
-    -DPLIMBO_BENCH=OFF >/dev/null
+    -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 

@@ -173,6 +173,7 @@ TMainForm::TMainForm(TFormServices services)
 
 void TMainForm::WireHandlers() {
     window.onActivate = [this] { FormActivate(); };
+    window.onDeactivate = [this] { FormDeactivate(); };
     window.onResize = [this] { FormResize(); };
     window.onKeyDown = [this](int key) { FormKeyDown(key); };
     Hightext.onKeyDown = [this](int key) { HightextKeyDown(key); };

@@ -10,7 +10,7 @@ build="${PLIMBO_FUZZ_BUILD:-$root/build-fuzz}"
 targets=(highscore_reader_fuzz sound_library_fuzz)
 
 cmake -S "$root" -B "$build" -DPLIMBO_FUZZ=ON -DPLIMBO_GAME=OFF -DPLIMBO_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=ON
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # Seeds: the table file of a first game (level 12, 1250 points, "ABC"), and a sound

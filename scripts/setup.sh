@@ -20,7 +20,13 @@ plimbo_install_packages() {
 # What the game needs to build and run.
 PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev
     fonts-dejavu-core fonts-dejavu-extra libgtest-dev libgmock-dev libbenchmark-dev)
+# Xlib: which keys are held when the window gets the focus back.
+PLIMBO_BUILD_PACKAGES+=(libx11-dev)
 # What the tests need besides: a virtual X display to drive the real window, the fuzzers'
 # compiler and the formatter.
 PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev
     clang-format)
+# The window under a window manager, with a session bus to watch the screensaver calls.
+PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
+# The Debian package: CPack's dependency search (dpkg-shlibdeps, file) and its checkers.
+PLIMBO_TEST_PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream)

@@ -36,12 +36,19 @@ void TogglePause(TPlayfield& field, tk::Label& pauseLabel) {
     tk::Timer& timer = *field.TimerSpel;
     if (timer.Interval() == kNoGameInterval) return;  // no game running
     if (!pauseLabel.Visible()) {
-        timer.Disable();
-        pauseLabel.Show();
+        PauseGame(field, pauseLabel);
     } else {
         timer.Enable();
         pauseLabel.Hide();
     }
+}
+
+void PauseGame(TPlayfield& field, tk::Label& pauseLabel) {
+    tk::Timer& timer = *field.TimerSpel;
+    if (pauseLabel.Visible() || timer.Interval() == kNoGameInterval) return;
+    // The interval stays, a fast drop's too: resuming goes on at the same speed.
+    timer.Disable();
+    pauseLabel.Show();
 }
 
 }  // namespace plimbo

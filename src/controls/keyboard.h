@@ -17,5 +17,7 @@ void StartFastDrop(TPlayfield& field);
 void EndFastDrop(TPlayfield& field);
 // Pauses a running game or resumes a paused one; the pause label is the paused state.
 void TogglePause(TPlayfield& field, tk::Label& pauseLabel);
+// The pausing half of TogglePause alone: a game under way that is not paused pauses.
+void PauseGame(TPlayfield& field, tk::Label& pauseLabel);
 
 }  // namespace plimbo

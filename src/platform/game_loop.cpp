@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/painter.h"
 #include "platform/sdl_audio.h"
@@ -43,6 +44,8 @@ class SdlSession {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The application's title, under which the system lists it (sound mixers too).
         SDL_SetHint(SDL_HINT_APP_NAME, "Plimbo");
+        // SDL holds the screensaver off from the start; the game does only while a game runs.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
         if (!ok_) std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
     }
@@ -120,10 +123,17 @@ class GameLoop {
                 HandleWindowEvent(event.window);
                 break;
             case SDL_KEYDOWN:
+                if (!heldKeys_.Counts(event.key.keysym.scancode)) break;
                 // Auto-repeats count as key-downs too.
                 if (const int key = VirtualKeyOf(event.key.keysym.scancode); key != 0) {
                     Deliver([&] { window.KeyDown(key, true); });
                 }
+                break;
+            case SDL_KEYUP:
+                heldKeys_.Released(event.key.keysym.scancode);
+                break;
+            case SDL_SYSWMEVENT:
+                heldKeys_.SystemEvent(event.syswm.msg);
                 break;
             case SDL_TEXTINPUT:
                 Deliver([&] { window.TypeText(event.text.text); });
@@ -152,9 +162,17 @@ class GameLoop {
             case SDL_WINDOWEVENT_EXPOSED:
                 exposed_ = true;
                 break;
-            case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                heldKeys_.FocusGained(sdlWindow_);
                 Deliver([&] { window.Activate(); });
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                Deliver([&] { window.Activate(); });
+                break;
+            // The player has gone to another window, or put this one away.
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                Deliver([&] { window.Deactivate(); });
                 break;
             default:
                 break;
@@ -175,6 +193,11 @@ class GameLoop {
         for (const std::string& message : window.TakeMessages()) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, window.Caption().c_str(),
                                      ShownText(message).c_str(), sdlWindow_);
+        }
+        // The desktop may blank the screen, except while a game runs.
+        const bool screensaver = !form_->GameRunning();
+        if (screensaver != (SDL_IsScreenSaverEnabled() == SDL_TRUE)) {
+            screensaver ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
         }
         // Text flows only while an edit box has the focus.
         const bool typing = dynamic_cast<const tk::EditBox*>(window.Focus()) != nullptr;
@@ -256,6 +279,7 @@ class GameLoop {
     ClockRandom random_;
     SdlAudio audio_;
     PosixFileLayer files_;
+    HeldKeys heldKeys_;
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;
     bool exposed_ = false;

@@ -21,6 +21,10 @@ void Window::Activate() {
     if (onActivate) onActivate();
 }
 
+void Window::Deactivate() {
+    if (activated_ && !closed_ && onDeactivate) onDeactivate();
+}
+
 void Window::Resize(int width, int height) {
     SetBounds({Left(), Top(), width, height});
     Invalidate();

@@ -46,6 +46,9 @@ class Window : public Component {
 
     // Events from the platform (or the simulator).
     void Activate();  // the first activation runs the activation handler; later ones nothing
+    // The window lost the keyboard focus to another window, or was minimised: the
+    // deactivation handler runs (once the window has been active).
+    void Deactivate();
     void Resize(int width, int height);
     // A key-down goes to the holder of the focus: the window's key handler, the focused
     // button (Enter or Space click it) or the focused edit box (its key handler; Backspace
@@ -88,6 +91,7 @@ class Window : public Component {
     Rect ScreenRect(const Component& component) const;
 
     std::function<void()> onActivate;
+    std::function<void()> onDeactivate;
     std::function<void()> onResize;
     std::function<void(int key)> onKeyDown;
 

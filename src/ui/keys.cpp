@@ -1,4 +1,4 @@
-// The window's key handler and the game tick.
+// The window's key handler, the pause when the player leaves the window, and the game tick.
 #include "controls/keyboard.h"
 #include "controls/rotation.h"
 #include "rules/tick.h"
@@ -45,6 +45,12 @@ void TMainForm::FormKeyDown(int key) {
         default:
             break;
     }
+}
+
+void TMainForm::FormDeactivate() {
+    // The player has gone to another window: a game under way waits for them, paused as P
+    // pauses it, and only P resumes it.
+    if (!PanelIntro.Visible()) PauseGame(field_, Labelpause);
 }
 
 void TMainForm::TimerSpelTimer() {

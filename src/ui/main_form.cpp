@@ -3,6 +3,7 @@
 #include "ui/main_form.h"
 
 #include <string>
+#include <string_view>
 
 #include "rules/random.h"
 #include "rules/reset.h"
@@ -23,12 +24,20 @@ constexpr Look kPreview{.transparent = true, .stretched = true};
 
 const tk::Font kComicBold16 = tk::Font::Pixels("Comic Sans MS", 16, tk::kWhite, true);
 
+// A component's name with its number: "b", 3 gives "b3". The number is appended: prepending
+// the prefix to a temporary string makes GCC 12 at -O3 warn of an overlap that cannot occur.
+std::string NumberedName(std::string_view prefix, int number) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 std::vector<std::unique_ptr<tk::Picture>> MakeCells(tk::Panel& playfield) {
     std::vector<std::unique_ptr<tk::Picture>> cells;
     cells.reserve(CellCount);
     for (int n = 1; n <= CellCount; ++n) {
         cells.push_back(std::make_unique<tk::Picture>(
-            playfield, "Image" + std::to_string(n),
+            playfield, NumberedName("Image", n),
             tk::Rect{ColumnOf(n) * CellSize, RowOf(n) * CellSize, CellSize, CellSize}, false,
             kPlain));
     }
@@ -39,8 +48,8 @@ std::vector<std::unique_ptr<tk::Picture>> MakeBlockStore(tk::Panel& store) {
     std::vector<std::unique_ptr<tk::Picture>> tiles;
     for (int k = 0; k < 12; ++k) {
         tiles.push_back(std::make_unique<tk::Picture>(
-            store, "b" + std::to_string(k), tk::Rect{8 + (k % 6) * 21, 8 + (k / 6) * 21, 20, 20},
-            true, kPlain));
+            store, NumberedName("b", k), tk::Rect{8 + (k % 6) * 21, 8 + (k / 6) * 21, 20, 20}, true,
+            kPlain));
         tiles.back()->SetPicture(pictures::BlockTile(k));
     }
     return tiles;
@@ -54,7 +63,7 @@ std::vector<std::unique_ptr<tk::Label>> MakePlaceNumbers(tk::Panel& frame) {
     for (int k = 0; k < 9; ++k) {
         const tk::Rgb colour = k == 8 ? tk::kWhite : tk::kGrey;
         labels.push_back(std::make_unique<tk::Label>(
-            frame, "Label" + std::to_string(13 + k), tk::Rect{4, kTops[k], 13, kHeights[k]}, true,
+            frame, NumberedName("Label", 13 + k), tk::Rect{4, kTops[k], 13, kHeights[k]}, true,
             std::to_string(k + 1) + " ", tk::Font::Pixels("Brush Script", 16, colour),
             LabelLook{.sizesToText = k < 2}));
         labels.back()->SetColour(tk::kBlack);  // drawn on a black background
@@ -164,6 +173,7 @@ TMainForm::TMainForm(TFormServices services)
 
 void TMainForm::WireHandlers() {
     window.onActivate = [this] { FormActivate(); };
+    window.onDeactivate = [this] { FormDeactivate(); };
     window.onResize = [this] { FormResize(); };
     window.onKeyDown = [this](int key) { FormKeyDown(key); };
     Hightext.onKeyDown = [this](int key) { HightextKeyDown(key); };

@@ -39,6 +39,9 @@ class TMainForm {
     TMainForm& operator=(const TMainForm&) = delete;
 
     TScreenState ScreenState() const;
+    // A game is under way and not paused (the game timer runs): the desktop's screensaver
+    // is held off only then.
+    bool GameRunning() const { return TimerSpel.Enabled(); }
     TPlayfield& Playfield() { return field_; }
     const TPlayfield& Playfield() const { return field_; }
     tk::Picture& Cell(int n) { return *Images[static_cast<std::size_t>(n - 1)]; }
@@ -110,6 +113,7 @@ class TMainForm {
     // Event handlers, named after their component and event.
     void FormCreate();
     void FormActivate();
+    void FormDeactivate();
     void FormResize();
     void FormKeyDown(int key);
     void HightextKeyDown(int key);

@@ -32,7 +32,12 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 }
 
 std::string Quoted(std::string_view word) {
-    return "\"" + EscapeText(word) + "\"";
+    // Built by appending: prepending to a temporary string makes GCC 12 at -O3 warn of an
+    // overlap that cannot occur.
+    std::string quoted = "\"";
+    quoted += EscapeText(word);
+    quoted += '"';
+    return quoted;
 }
 
 // One line's command, or the reason it is not one.

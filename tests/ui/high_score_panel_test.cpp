@@ -88,7 +88,7 @@ TEST(NameEntry, AFailedSaveIsRetriedOnceByTheNextEnterWithoutASecondEntry) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 3, 45);
-    f.files.FailAt(TFileStep::fsCreateForWriting, EACCES);
+    f.files.FailAt(TFileStep::fsCreateNew, EACCES);
     f.form.window.TypeText("ABC");
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});

@@ -139,8 +139,11 @@ std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& soun
         return std::nullopt;
     }
     const std::size_t converted = cvt.needed != 0 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+    // A few bytes at a high rate may make less than one frame.
     samples.resize(converted / sizeof(std::int16_t) / kMixChannels * kMixChannels);
-    std::memcpy(samples.data(), buffer.get(), samples.size() * sizeof(std::int16_t));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), buffer.get(), samples.size() * sizeof(std::int16_t));
+    }
     return samples;
 }
 

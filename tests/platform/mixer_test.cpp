@@ -70,6 +70,7 @@ TEST(MakeVoice, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
     EXPECT_EQ(same.samples, (std::vector<std::int16_t>{16, -16, 32, -32}));
 
     EXPECT_EQ(VoiceOf(Sound(1, 16, 22050, {})).Frames(), 0u);
+    EXPECT_EQ(VoiceOf(Sound(1, 8, 316945, {1, 2, 3, 4})).Frames(), 0u) << "less than a frame";
 }
 
 TEST(MakeVoice, RefusesFormatsItCannotPlay) {

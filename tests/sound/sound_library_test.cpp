@@ -102,19 +102,19 @@ const auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
 INSTANTIATE_TEST_SUITE_P(
     SoundLibrary, DamagedLibrary,
     ::testing::Values(Damage{"bad magic", [](Bytes& b) { b[3] = '1'; }},
-                    Damage{"a digit off by the case bit", [](Bytes& b) { b[2] = '1' ^ 0x20; }},
-                    Damage{"count 0", [](Bytes& b) { Set32(b, 4, 0); }},
-                    Damage{"count -1", [](Bytes& b) { Set32(b, 4, -1); }},
-                    Damage{"count one more than present", [](Bytes& b) { Set32(b, 4, 3); }},
-                    Damage{"count 2^31-1", [](Bytes& b) { Set32(b, 4, 0x7FFFFFFF); }},
-                    Damage{"size 0", [](Bytes& b) { Set32(b, kFirstSize, 0); }},
-                    Damage{"size -5", [](Bytes& b) { Set32(b, kFirstSize, -5); }},
-                    Damage{"size 2^31-1", [](Bytes& b) { Set32(b, kFirstSize, 0x7FFFFFFF); }},
-                    Damage{"empty file", cut(0)}, Damage{"shorter than 8 bytes", cut(7)},
-                    Damage{"cut inside the first sound header", cut(8 + 20)},
-                    Damage{"cut inside the second sound header", cut(kSecondSound + 43)},
-                    Damage{"cut inside the first sound's data", cut(8 + 44 + 2)},
-                    Damage{"last sound's data one byte short", cut(kSecondSound + 44 + 4)}));
+                      Damage{"a digit off by the case bit", [](Bytes& b) { b[2] = '1' ^ 0x20; }},
+                      Damage{"count 0", [](Bytes& b) { Set32(b, 4, 0); }},
+                      Damage{"count -1", [](Bytes& b) { Set32(b, 4, -1); }},
+                      Damage{"count one more than present", [](Bytes& b) { Set32(b, 4, 3); }},
+                      Damage{"count 2^31-1", [](Bytes& b) { Set32(b, 4, 0x7FFFFFFF); }},
+                      Damage{"size 0", [](Bytes& b) { Set32(b, kFirstSize, 0); }},
+                      Damage{"size -5", [](Bytes& b) { Set32(b, kFirstSize, -5); }},
+                      Damage{"size 2^31-1", [](Bytes& b) { Set32(b, kFirstSize, 0x7FFFFFFF); }},
+                      Damage{"empty file", cut(0)}, Damage{"shorter than 8 bytes", cut(7)},
+                      Damage{"cut inside the first sound header", cut(8 + 20)},
+                      Damage{"cut inside the second sound header", cut(kSecondSound + 43)},
+                      Damage{"cut inside the first sound's data", cut(8 + 44 + 2)},
+                      Damage{"last sound's data one byte short", cut(kSecondSound + 44 + 4)}));
 
 TEST(SoundLibrary, BadMagicGivesTheLibraryMessage) {
     TDGCSoundLib lib;

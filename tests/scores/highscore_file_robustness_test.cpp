@@ -277,6 +277,12 @@ TEST(LoadHighScoreFile, TooManyOpenFilesIsReportedNotTakenForAMissingTable) {
     testing::TempFolder folder;
     folder.WriteFile(kHighScoreFileName, kOldText);
     PosixFileLayer files(folder.Path);
+    THighScores scores{};
+    THighScoreRows rows{};
+    // It loads while descriptors are to be had (which also spares the sanitizers' checks
+    // of this path the descriptors they would need below).
+    ASSERT_EQ(LoadHighScoreFile(files, scores, rows), std::nullopt);
+    ASSERT_EQ(scores[0].Level, 20);
     // No descriptor is free below the limit: the open fails even for root.
     const int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
@@ -286,8 +292,7 @@ TEST(LoadHighScoreFile, TooManyOpenFilesIsReportedNotTakenForAMissingTable) {
     rlimit tight = before;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    THighScores scores{};
-    THighScoreRows rows = DottedRows();
+    rows = DottedRows();
     const std::optional<std::string> message = LoadHighScoreFile(files, scores, rows);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
     EXPECT_EQ(message, "Too many open files");

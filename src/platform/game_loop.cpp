@@ -47,7 +47,7 @@ bool DriverNamed() {
     return named != nullptr && *named != '\0';
 }
 
-bool Set(const char* variable) {
+bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
@@ -55,7 +55,7 @@ bool Set(const char* variable) {
 // Why the window could not be seen, before SDL starts: no desktop to show it on. Without
 // this SDL would draw into memory, and the game run for ever, unseen.
 std::string NoDesktop() {
-    if (DriverNamed() || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return {};
+    if (DriverNamed() || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return {};
     return "neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no desktop to show the "
            "window on";
 }

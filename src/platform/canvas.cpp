@@ -65,6 +65,10 @@ tk::Rgb OffscreenCanvas::Pixel(int x, int y) const {
     return rgb;
 }
 
+std::size_t OffscreenCanvas::TextCacheBytes() const {
+    return parts_->painter.TextCacheBytes();
+}
+
 bool OffscreenCanvas::SaveBmp(const std::string& path) const {
     return SDL_SaveBMP(parts_->surface.get(), path.c_str()) == 0;
 }

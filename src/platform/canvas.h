@@ -2,6 +2,7 @@
 // with no display and no video subsystem.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ class OffscreenCanvas {
     void Draw(const tk::Window& window);
     tk::Rgb Pixel(int x, int y) const;
     bool SaveBmp(const std::string& path) const;
+    // What the painter's cached texts take, in bytes.
+    std::size_t TextCacheBytes() const;
 
   private:
     struct Parts;

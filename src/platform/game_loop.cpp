@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -33,6 +34,40 @@ std::string ShownText(const std::string& message) {
     while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
         --cut;
     return message.substr(0, cut) + "...";
+}
+
+// SDL's video drivers that show nothing; it falls back to them when it finds no desktop.
+bool ShowsNothing(const char* driver) {
+    return driver != nullptr &&
+           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+// The player has named SDL's video driver (SDL_VIDEODRIVER): it is then used as it is.
+bool DriverNamed() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return named != nullptr && *named != '\0';
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Why the window could not be seen, before SDL starts: no desktop to show it on. Without
+// this SDL would draw into memory, and the game run for ever, unseen.
+std::string NoDesktop() {
+    if (DriverNamed() || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return {};
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no desktop to show the "
+           "window on";
+}
+
+// The same once SDL has started: it found none of the desktops it was pointed at.
+std::string OnlyInvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DriverNamed() || !ShowsNothing(driver)) return {};
+    const char* display = std::getenv("DISPLAY");
+    return std::string("no desktop could be opened (DISPLAY=") +
+           (display != nullptr ? display : "") + "), only SDL's \"" + driver + "\" driver";
 }
 
 // SDL itself, started with only what the game uses: the joystick, controller, haptic and
@@ -290,8 +325,16 @@ class GameLoop {
 }  // namespace
 
 int RunGame(const RunOptions& options) {
+    if (const std::string why = NoDesktop(); !why.empty()) {
+        std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
+        return 1;
+    }
     SdlSession sdl;
     if (!sdl.Ok()) return 1;
+    if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {
+        std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
+        return 1;
+    }
     // Borderless at the designed place and size; activation maximises it.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
         SDL_CreateWindow("Plimbo", 131, 171, 790, 623,

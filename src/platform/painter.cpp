@@ -17,8 +17,13 @@ constexpr Rgb kShadow{128, 128, 128};
 constexpr Rgb kDarkShadow{64, 64, 64};
 constexpr Rgb kDisabledText{128, 128, 128};
 
-// Beyond these many cached texts, those not drawn in the last frame are let go.
+// Beyond these many cached texts, or these many bytes of them, those not drawn in the last
+// frame are let go.
 constexpr std::size_t kTextCacheSize = 256;
+constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
+// A caption measured without a box to hold it (a label that sizes to its text) is measured
+// and drawn by no more than its first this many characters; the game's own are short.
+constexpr std::size_t kLongestCaption = 1024;  // characters
 // Pictures of more pixels than this are written into their textures in place.
 constexpr std::size_t kLargePicture = 256 * 256;
 // Bitmaps that only the cache still holds are let go after this many new ones.
@@ -34,6 +39,34 @@ Rect Offset(Rect r, int left, int top) {
     return r;
 }
 
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The first `characters` UTF-8 characters of a text.
+std::string_view Head(std::string_view text, std::size_t characters) {
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < text.size(); ++end) {
+        if (!IsContinuation(text[end]) && count++ == characters) break;
+    }
+    return text.substr(0, end);
+}
+
+// The last `characters` UTF-8 characters of a text.
+std::string_view Tail(std::string_view text, std::size_t characters) {
+    std::size_t begin = text.size();
+    for (std::size_t count = 0; begin > 0 && count < characters;) {
+        if (!IsContinuation(text[--begin])) ++count;
+    }
+    return text.substr(begin);
+}
+
+// No character of the game's fonts is narrower than a pixel, so a box `width` pixels wide
+// shows no more than `width` characters of a line: the rest need not be drawn.
+std::size_t CharactersShown(int width) {
+    return width > 0 ? static_cast<std::size_t>(width) : 0;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -43,8 +76,9 @@ Painter::~Painter() {
         if (textures.plain != nullptr) SDL_DestroyTexture(textures.plain);
         if (textures.keyed != nullptr) SDL_DestroyTexture(textures.keyed);
     }
-    for (auto& [key, text] : texts_)
-        SDL_DestroyTexture(text.texture);
+    for (auto& [key, text] : texts_) {
+        if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
+    }
 }
 
 void Painter::Paint(const tk::Window& window) {
@@ -161,14 +195,23 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     Edge(box, kShadow, tk::kWhite, clip);  // sunken
     const tk::Font& font = edit.GetFont();
     const int textHeight = TextSize("Ag", font).y;
-    const int x = box.left + 3;
+    int x = box.left + 3;
     const int y = box.top + (box.height - textHeight) / 2;
     const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
     const Rect textClip = inside.Intersect(clip);
-    const SDL_Point size =
-        Text(edit.Text(), font, enabled ? font.colour : kDisabledText, x, y, textClip);
+    // Room for the text and the caret after it. A text too long for the box shows its end,
+    // where the caret is, as every edit box does; only that end is drawn.
+    const int room = inside.left + inside.width - x - 1;
+    int width = 0;
+    if (const TextTexture* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
+                                             enabled ? font.colour : kDisabledText)) {
+        if (entry->width > room) x += room - entry->width;
+        Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height},
+             textClip);
+        width = entry->width;
+    }
     if (&edit == edit.Owner().Focus()) {
-        Fill({x + size.x, y, 1, textHeight}, tk::kBlack, textClip);  // the caret
+        Fill({x + width, y, 1, textHeight}, tk::kBlack, textClip);  // the caret
     }
 }
 
@@ -239,44 +282,54 @@ void Painter::Copy(SDL_Texture* texture, int width, int height, const Rect& at, 
 }
 
 SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
-    if (const TextTexture* entry = TextEntry(text, font, font.colour)) {
-        return {entry->width, entry->height};
-    }
+    const TextTexture* entry = TextEntry(Head(text, kLongestCaption), font, font.colour);
+    if (entry != nullptr) return {entry->width, entry->height};
     TTF_Font* ttf = fonts_.Get(font);
     return {0, ttf != nullptr ? TTF_FontHeight(ttf) : 0};
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
                         const Rect& clip) {
-    const TextTexture* entry = TextEntry(text, font, colour);
+    const int shown = clip.left + clip.width - x;
+    const TextTexture* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
     if (entry == nullptr) return {0, 0};
     Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height}, clip);
     return {entry->width, entry->height};
 }
 
-const Painter::TextTexture* Painter::TextEntry(const std::string& text, const tk::Font& font,
+const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::Font& font,
                                                Rgb colour) {
     if (text.empty()) return nullptr;
     const FaceChoice face = ChooseFace(font);
-    std::string key = text;
+    std::string key(text);
     key += '\x1f';
     key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
     key += ',' + std::to_string(face.style) + ',' + std::to_string(font.pixels) + ',' +
            std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
-        return &it->second;
+        return it->second.texture != nullptr ? &it->second : nullptr;
     }
-    TTF_Font* ttf = fonts_.Get(font);
-    if (ttf == nullptr) return nullptr;
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(ttf, text.c_str(), {colour.r, colour.g, colour.b, 255});
-    if (surface == nullptr) return nullptr;
-    TextTexture entry{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h,
-                      frame_};
-    SDL_FreeSurface(surface);
-    if (entry.texture == nullptr) return nullptr;
-    return &texts_.emplace(std::move(key), entry).first->second;
+    TextTexture entry;
+    entry.lastFrame = frame_;
+    if (TTF_Font* ttf = fonts_.Get(font)) {
+        const std::string line(text);
+        if (SDL_Surface* surface =
+                TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255})) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            entry.width = surface->w;
+            entry.height = surface->h;
+            SDL_FreeSurface(surface);
+        }
+        if (entry.texture == nullptr) {
+            std::fprintf(stderr, "Plimbo: text of %zu bytes: %s\n", text.size(), SDL_GetError());
+        }
+    }
+    entry.bytes = key.size() + static_cast<std::size_t>(entry.width) *
+                                   static_cast<std::size_t>(entry.height) * sizeof(std::uint32_t);
+    textBytes_ += entry.bytes;
+    const TextTexture& cached = texts_.emplace(std::move(key), entry).first->second;
+    return cached.texture != nullptr ? &cached : nullptr;
 }
 
 SDL_Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
@@ -348,10 +401,11 @@ void Painter::ForgetUnusedBitmaps() {
 }
 
 void Painter::ForgetOldTexts() {
-    if (texts_.size() <= kTextCacheSize) return;
+    if (texts_.size() <= kTextCacheSize && textBytes_ <= kTextCacheBytes) return;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.lastFrame < frame_) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            textBytes_ -= it->second.bytes;
             it = texts_.erase(it);
         } else {
             ++it;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/fonts.h"
@@ -26,17 +27,23 @@ class Painter {
     // The size of a caption in a font, in pixels.
     SDL_Point TextSize(const std::string& text, const tk::Font& font);
 
+    // What the cached texts take: their pixels and keys, in bytes.
+    std::size_t TextCacheBytes() const { return textBytes_; }
+
   private:
     struct BitmapTextures {
         tk::Image keep;  // holds the bitmap, so that its address is not reused while cached
         SDL_Texture* plain = nullptr;
         SDL_Texture* keyed = nullptr;
     };
+    // A text as drawn once; a text that could not be drawn is kept too, with no texture, so
+    // that it is not tried again on every frame.
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
         std::uint64_t lastFrame = 0;
+        std::size_t bytes = 0;  // its pixels and its key
     };
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -59,10 +66,13 @@ class Painter {
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
     void Copy(SDL_Texture* texture, int width, int height, const tk::Rect& at,
               const tk::Rect& clip);
-    // Draws a caption with its top-left corner at (x, y); returns its size.
+    // Draws a caption with its top-left corner at (x, y), as far as `clip` lets it show;
+    // returns the size of what was drawn.
     SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
                    const tk::Rect& clip);
-    const TextTexture* TextEntry(const std::string& text, const tk::Font& font, tk::Rgb colour);
+    // The text drawn once and cached; nullptr when it is empty or cannot be drawn. Callers
+    // cut a text to what its box can show, so that a line of any length costs no more.
+    const TextTexture* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
 
     SDL_Texture* BitmapTexture(const tk::Image& image, bool transparent);
     void ForgetUnusedBitmaps();
@@ -73,6 +83,7 @@ class Painter {
     FontBook fonts_;
     std::unordered_map<const tk::Bitmap*, BitmapTextures> bitmaps_;
     std::unordered_map<std::string, TextTexture> texts_;
+    std::size_t textBytes_ = 0;
     std::size_t bitmapsAtLastSweep_ = 0;
     std::uint64_t frame_ = 0;
     bool clipSet_ = false;

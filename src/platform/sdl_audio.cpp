@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 namespace plimbo::platform {
 
@@ -58,8 +59,11 @@ void SdlAudio::Locked(Change&& change) {
 
 bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     StopConverting();
-    for (const TSoundRecord& sound : sounds) {
-        if (!Playable(sound.Format)) return false;
+    // Every sound is checked before any is converted, with or without a device, so that a
+    // library is refused alike everywhere and before it can take the memory.
+    if (const std::string refusal = LibraryRefusal(sounds); !refusal.empty()) {
+        std::fprintf(stderr, "Plimbo: %s\n", refusal.c_str());
+        return false;
     }
     if (device_ == 0) return true;
     std::vector<Voice> voices;
@@ -69,9 +73,10 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
     converter_ = std::thread([this, sounds] {
         for (std::size_t k = 0; k < sounds.size() && !stopConverting_; ++k) {
-            auto samples = ConvertSamples(sounds[k]);
+            std::string refusal;
+            auto samples = ConvertSamples(sounds[k], refusal);
             if (!samples) {
-                std::fprintf(stderr, "Plimbo: sound %zu: %s\n", k, SDL_GetError());
+                std::fprintf(stderr, "Plimbo: sound %zu: %s\n", k, refusal.c_str());
                 continue;
             }
             Locked([&] { mixer_.Install(static_cast<int>(k), std::move(*samples)); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ struct THighScore {
     std::int32_t Level = 0;
     std::int32_t Score = 0;
 };
+
+// The longest name the name box takes, in bytes: with the level and score in front, its row
+// stays within the 4,096 bytes that the file's reader keeps of a line, so that it loads back.
+inline constexpr std::size_t kLongestName = 4000;
 
 // Place 1 (the best) at index 0, place 9 at index 8.
 using THighScores = std::array<THighScore, 9>;

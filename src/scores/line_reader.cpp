@@ -2,6 +2,7 @@
 #include "scores/line_reader.h"
 
 #include <algorithm>
+#include <span>
 
 namespace plimbo {
 
@@ -14,10 +15,13 @@ constexpr char kCtrlZ = 26;
 int LineReader::Fill() {
     Begin = 0;
     End = 0;
+    const std::size_t wanted = std::min(Buffer.size(), kMostBytesRead - TotalRead);
+    if (wanted == 0) return 0;  // as far as the reader goes: the end of the input
     std::size_t count = 0;
-    if (const int error = Files.Read(Buffer, count)) return error;
+    if (const int error = Files.Read(std::span<char>(Buffer.data(), wanted), count)) return error;
     ReadWorked = true;
     End = count;
+    TotalRead += count;
     return 0;
 }
 
@@ -42,7 +46,9 @@ int LineReader::ReadLine(std::string& line) {
         const auto last = Buffer.begin() + static_cast<std::ptrdiff_t>(End);
         const auto stop =
             std::find_if(first, last, [](char c) { return c == kCarriageReturn || c == kCtrlZ; });
-        line.append(first, stop);
+        // What lies past the longest line is passed over up to the line's end.
+        const auto room = static_cast<std::ptrdiff_t>(kLongestLine - line.size());
+        line.append(first, first + std::min(room, stop - first));
         Begin = static_cast<std::size_t>(stop - Buffer.begin());
         if (stop == last) continue;
         ++Begin;

@@ -1,6 +1,7 @@
 // Reads the text lines of the high-score file, one at a time, from the file seam.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,15 +9,22 @@
 
 namespace plimbo {
 
+// A table file is 27 short lines; whatever a damaged or hostile file holds, no more than
+// this is read (bytes), and a line keeps no more than its first kLongestLine bytes.
+inline constexpr std::size_t kMostBytesRead = 1 << 20;
+inline constexpr std::size_t kLongestLine = 4096;
+
 // A line ends at a carriage return (13); a line feed (10) right after it belongs to
-// the line end, a line feed on its own stays in the text. Ctrl-Z (26) or the end of
-// the file ends the input: the line being read stops there and every later line is
-// empty. Bytes are read only as far as the lines asked for need.
+// the line end, a line feed on its own stays in the text. Ctrl-Z (26), the end of the
+// file or the end of the first kMostBytesRead bytes ends the input: the line being read
+// stops there and every later line is empty. Bytes are read only as far as the lines
+// asked for need.
 class LineReader {
   public:
     explicit LineReader(FileLayer& files) : Files(files) {}
 
-    // Reads the next line into line. Returns 0, or the errno of a failed read.
+    // Reads the next line into line, cut to its first kLongestLine bytes. Returns 0, or the
+    // errno of a failed read.
     int ReadLine(std::string& line);
     // True once a read of the file has worked (one that found an empty file too).
     bool AnyReadWorked() const { return ReadWorked; }
@@ -29,6 +37,7 @@ class LineReader {
     std::vector<char> Buffer = std::vector<char>(65536);
     std::size_t Begin = 0;
     std::size_t End = 0;
+    std::size_t TotalRead = 0;
     bool Ended = false;
     bool SkipLineFeed = false;
     bool ReadWorked = false;

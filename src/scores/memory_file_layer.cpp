@@ -20,12 +20,18 @@ int MemoryFileLayer::Failure(TFileStep step) {
     return Fault->Error;
 }
 
+bool MemoryFileLayer::Taken(std::string_view name) const {
+    return Files.contains(name) || Folders.contains(name) || Specials.contains(name);
+}
+
 int MemoryFileLayer::OpenForReading(std::string_view name) {
     Log.push_back("open " + std::string(name));
     OpenName.reset();
     if (const int error = Failure(TFileStep::fsOpenForReading)) return error;
-    // Like POSIX, a folder opens for reading and fails at the first read.
-    if (!Files.contains(name) && !Folders.contains(name)) return ENOENT;
+    // Like the real layer after its fstat: only a regular file opens.
+    if (Folders.contains(name)) return EISDIR;
+    if (Specials.contains(name)) return kNotRegularFile;
+    if (!Files.contains(name)) return ENOENT;
     OpenName = std::string(name);
     Position = 0;
     return 0;
@@ -35,7 +41,6 @@ int MemoryFileLayer::Read(std::span<char> buffer, std::size_t& count) {
     count = 0;
     if (const int error = Failure(TFileStep::fsRead)) return error;
     if (!OpenName) return EBADF;
-    if (Folders.contains(*OpenName)) return EISDIR;
     const auto file = Files.find(*OpenName);
     if (file == Files.end()) return EBADF;
     const std::string& data = file->second;
@@ -47,11 +52,26 @@ int MemoryFileLayer::Read(std::span<char> buffer, std::size_t& count) {
     return 0;
 }
 
-int MemoryFileLayer::CreateForWriting(std::string_view name) {
+int MemoryFileLayer::Remove(std::string_view name) {
+    Log.push_back("remove " + std::string(name));
+    if (const int error = Failure(TFileStep::fsRemove)) return error;
+    if (Folders.contains(name)) return EISDIR;  // unlink never removes a folder
+    if (const auto file = Files.find(name); file != Files.end()) {
+        Files.erase(file);
+        return 0;
+    }
+    if (const auto special = Specials.find(name); special != Specials.end()) {
+        Specials.erase(special);
+        return 0;
+    }
+    return ENOENT;
+}
+
+int MemoryFileLayer::CreateNew(std::string_view name) {
     Log.push_back("create " + std::string(name));
     OpenName.reset();
-    if (const int error = Failure(TFileStep::fsCreateForWriting)) return error;
-    if (Folders.contains(name)) return EISDIR;
+    if (const int error = Failure(TFileStep::fsCreateNew)) return error;
+    if (Taken(name)) return EEXIST;
     Files[std::string(name)].clear();
     OpenName = std::string(name);
     return 0;
@@ -89,8 +109,15 @@ int MemoryFileLayer::Rename(std::string_view from, std::string_view to) {
     if (Folders.contains(to)) return EISDIR;
     std::string data = std::move(source->second);
     Files.erase(source);
+    // Whatever had the name, a pipe too, is replaced.
+    if (const auto special = Specials.find(to); special != Specials.end()) Specials.erase(special);
     Files[std::string(to)] = std::move(data);
     return 0;
+}
+
+int MemoryFileLayer::SyncFolder() {
+    Log.push_back("sync folder");
+    return Failure(TFileStep::fsSyncFolder);
 }
 
 }  // namespace plimbo

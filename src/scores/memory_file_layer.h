@@ -17,18 +17,22 @@ namespace plimbo {
 enum class TFileStep {
     fsOpenForReading,
     fsRead,
-    fsCreateForWriting,
+    fsRemove,
+    fsCreateNew,
     fsWrite,
     fsFlush,
     fsClose,
-    fsRename
+    fsRename,
+    fsSyncFolder
 };
 
 class MemoryFileLayer final : public FileLayer {
   public:
-    // File contents by name, and names that are folders.
+    // File contents by name, names that are folders, and names that are neither files
+    // nor folders (pipes, devices, sockets).
     std::map<std::string, std::string, std::less<>> Files;
     std::set<std::string, std::less<>> Folders;
+    std::set<std::string, std::less<>> Specials;
     // Each read hands out at most this many bytes (small values split line ends).
     std::size_t ReadChunk = 65536;
     // Every operation in order, e.g. "create highscr.$$$", "write", "rename a b".
@@ -42,15 +46,18 @@ class MemoryFileLayer final : public FileLayer {
 
     int OpenForReading(std::string_view name) override;
     int Read(std::span<char> buffer, std::size_t& count) override;
-    int CreateForWriting(std::string_view name) override;
+    int Remove(std::string_view name) override;
+    int CreateNew(std::string_view name) override;
     int Write(std::string_view bytes) override;
     int Flush() override;
     int Close() override;
     int Rename(std::string_view from, std::string_view to) override;
+    int SyncFolder() override;
 
   private:
     // The errno the current call of step must fail with, or 0.
     int Failure(TFileStep step);
+    bool Taken(std::string_view name) const;
 
     struct TFault {
         TFileStep Step;

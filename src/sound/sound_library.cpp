@@ -1,8 +1,13 @@
+// The sound library file's reader.
 #include "sound/sound_library.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace plimbo {
@@ -71,21 +76,53 @@ std::string ReadName(ByteReader& in) {
     return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
+// A descriptor, closed when it goes out of scope.
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 }  // namespace
 
 std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) return "Cannot open the sound library file";
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    OpenFile file;
+    do {
+        file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (file.fd < 0 && errno == EINTR);
+    if (file.fd < 0) {
+        return std::string("Cannot open the sound library file: ") + std::strerror(errno);
+    }
+    const int fd = file.fd;
     sounds_.clear();
 
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return std::string("Cannot read the sound library file: ") + std::strerror(errno);
     }
-    if (std::ferror(file.get())) return "Cannot read the sound library file";
+    if (!S_ISREG(status.st_mode)) return "The sound library is not a regular file";
+    if (static_cast<std::uintmax_t>(status.st_size) > kLargestSoundLibrary) {
+        return "The sound library file is larger than 64 MiB";
+    }
+    // As much as the file held when it was looked at: one that grows meanwhile is read no
+    // further, one that shrinks ends early.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            return std::string("Cannot read the sound library file: ") + std::strerror(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
     return LoadFromBytes(bytes);
 }
 

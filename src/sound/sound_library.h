@@ -34,12 +34,15 @@ struct TSoundRecord {
 inline constexpr std::size_t kSoundLibraryHeaderSize = 8;
 inline constexpr std::size_t kSoundHeaderSize = 44;
 inline constexpr std::size_t kSoundNameFieldSize = 12;  // length byte + up to 11 chars
+// The game's own library is a few megabytes; a larger file than this is refused unread.
+inline constexpr std::size_t kLargestSoundLibrary = 64 << 20;  // bytes
 
 class TDGCSoundLib {
   public:
     // Reads the library file. Returns nullopt on success, else the reason.
     // A file that cannot be opened leaves the held sounds alone; any later
-    // failure leaves the library empty.
+    // failure leaves the library empty. Only a regular file of at most
+    // kLargestSoundLibrary bytes is read: a folder, pipe or device never is.
     [[nodiscard]] std::optional<std::string> LoadFromFile(const std::string& path);
 
     // Reads a library from the file's bytes. The held sounds are thrown away

@@ -172,12 +172,21 @@ EditBox::EditBox(Component& parent, std::string name, Rect bounds, bool visible)
     SetColour(kWhite);
 }
 
-void EditBox::SetText(std::string text) {
-    if (text != text_) Change([&] { text_ = std::move(text); });
+void EditBox::SetText(std::string_view text) {
+    if (text == text_) return;
+    Change([&] { text_.clear(); });
+    Append(text);
 }
 
 void EditBox::Append(std::string_view text) {
-    if (!text.empty()) Change([&] { text_.append(text); });
+    const std::size_t room =
+        maxLength_ == 0 ? std::string::npos : maxLength_ - std::min(maxLength_, text_.size());
+    std::string kept;
+    for (const char c : text) {
+        if (kept.size() == room) break;
+        if (static_cast<unsigned char>(c) >= 32) kept += c;
+    }
+    if (!kept.empty()) Change([&] { text_ += kept; });
 }
 
 void EditBox::Backspace(bool wholeCharacter) {

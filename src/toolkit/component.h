@@ -177,14 +177,18 @@ class Panel : public Component {
     bool raisedBevel_;
 };
 
-// A one-line text input; the caret is always at the end.
+// A one-line text input; the caret is always at the end. It never holds a byte below 32: a
+// line end, tab or other control byte typed or pasted is dropped.
 class EditBox : public Component {
   public:
     EditBox(Component& parent, std::string name, Rect bounds, bool visible);
 
     const std::string& Text() const { return text_; }
-    void SetText(std::string text);
+    void SetText(std::string_view text);
     void Append(std::string_view text);
+    // The most bytes the box holds; what comes beyond is dropped. 0: no limit.
+    std::size_t MaxLength() const { return maxLength_; }
+    void SetMaxLength(std::size_t bytes) { maxLength_ = bytes; }
     // Deletes the last byte, or with `wholeCharacter` the last UTF-8 character.
     void Backspace(bool wholeCharacter);
 
@@ -192,6 +196,7 @@ class EditBox : public Component {
 
   private:
     std::string text_;
+    std::size_t maxLength_ = 0;
 };
 
 class Button : public Component {

@@ -149,6 +149,7 @@ TMainForm::TMainForm(TFormServices services)
     for (tk::Picture* cell : {&s1, &s2, &s3, &s4, &s5})
         cell->crossPointer = true;
     Hightext.SetEnabled(false);
+    Hightext.SetMaxLength(kLongestName);
     HighList.SetEnabled(false);
     const THighScoreRows dotted = DottedRows();
     for (int row = 0; row < 9; ++row)

@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "platform/sdl_audio.h"
 
 namespace plimbo::platform {
 namespace {
@@ -66,6 +70,7 @@ TEST(MakeVoice, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
     EXPECT_EQ(same.samples, (std::vector<std::int16_t>{16, -16, 32, -32}));
 
     EXPECT_EQ(VoiceOf(Sound(1, 16, 22050, {})).Frames(), 0u);
+    EXPECT_EQ(VoiceOf(Sound(1, 8, 316945, {1, 2, 3, 4})).Frames(), 0u) << "less than a frame";
 }
 
 TEST(MakeVoice, RefusesFormatsItCannotPlay) {
@@ -75,6 +80,69 @@ TEST(MakeVoice, RefusesFormatsItCannotPlay) {
     EXPECT_FALSE(MakeVoice(Sound(3, 16, kMixRate, {0, 0, 0, 0, 0, 0})));
     EXPECT_FALSE(MakeVoice(Sound(1, 24, kMixRate, {0, 0, 0})));
     EXPECT_FALSE(MakeVoice(Sound(1, 16, 0, {0, 0})));
+}
+
+// The peak of the process's resident memory so far, in bytes (VmHWM).
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+struct TExpanding {
+    std::vector<TSoundRecord> Sounds;
+    std::string Refusal;
+};
+
+TEST(LibraryRefusal, NamesTheSoundAndWhyBeforeAnyIsConverted) {
+    // 3000 bytes at 1 Hz would grow to 504 MiB of samples in a 2 GiB buffer.
+    const TSoundRecord slow = Sound(1, 8, 1, std::vector<std::uint8_t>(3000, 200));
+    // 38,000 bytes at 100 Hz: 64 MiB of samples each, converted in 256 MiB.
+    const TSoundRecord wide = Sound(1, 8, 100, std::vector<std::uint8_t>(38000, 200));
+    TSoundRecord adpcm = Flat16(10, 0);
+    adpcm.Format.FormatTag = 2;
+    const TExpanding cases[] = {
+        {{Flat16(10, 0), slow},
+         "sound 1: format tag 1, 8-bit mono at 1 Hz: converting it needs 2019 MiB, more than "
+         "the 256 MiB allowed"},
+        {{wide, wide, wide, wide, wide},
+         "sound 4: the sounds up to this one take 320 MiB once converted, more than the 256 MiB "
+         "all may take"},
+        {{adpcm},
+         "sound 0: format tag 2, 16-bit mono at 44100 Hz is not 8- or 16-bit PCM in one or two "
+         "channels at 1 to 384000 Hz"},
+        {{wide, wide, wide, wide, Flat16(44100, 0)}, ""},
+    };
+    for (const TExpanding& c : cases)
+        EXPECT_EQ(LibraryRefusal(c.Sounds), c.Refusal);
+
+    std::string refusal;
+    EXPECT_FALSE(ConvertSamples(slow, refusal));
+    EXPECT_EQ(refusal,
+              "format tag 1, 8-bit mono at 1 Hz: converting it needs 2019 MiB, more than the 256 "
+              "MiB allowed");
+    EXPECT_FALSE(ConvertSamples(Flat16(1000, 0), refusal, 1000)) << "a room of 1000 bytes";
+    EXPECT_TRUE(ConvertSamples(Flat16(1000, 0), refusal, 8000)) << "converted in 8000 bytes";
+    EXPECT_EQ(refusal, "");
+}
+
+TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemory) {
+    const std::size_t before = PeakResidentBytes();
+    // Four sounds of 3000 bytes at 1 Hz, as a 12 KB library would hold them.
+    const std::vector<TSoundRecord> sounds(4, Sound(1, 8, 1, std::vector<std::uint8_t>(3000, 9)));
+    {
+        SdlAudio audio;  // with a device or without one, the library is checked alike
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(audio.Prepare(sounds));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said,
+                  "Plimbo: sound 0: format tag 1, 8-bit mono at 1 Hz: converting it needs 2019 "
+                  "MiB, more than the 256 MiB allowed\n");
+    }
+    EXPECT_LT(PeakResidentBytes(), before + (std::size_t{64} << 20));
 }
 
 TEST(MakeVoice, PanLowersOnlyTheFarSide) {
@@ -186,8 +254,9 @@ TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {
     EXPECT_EQ(out, std::vector<std::int16_t>(4, 0)) << "nothing to play yet";
     EXPECT_EQ(mixer.Voices()[0].position, 0u);
 
+    std::string refusal;
     for (int k = 0; k < 3; ++k)
-        mixer.Install(k, ConvertSamples(sound).value());
+        mixer.Install(k, ConvertSamples(sound, refusal).value());
     mixer.Mix(out.data(), 2);
     EXPECT_NEAR(out[0], 500, 1) << "only the restarted sound plays, from its start";
     EXPECT_EQ(mixer.Voices()[0].position, 2u);

@@ -2,9 +2,14 @@
 // looks, text, and the game's own screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/canvas.h"
+#include "rules/fall.h"
+#include "scores/highscores.h"
 #include "support/form_fixture.h"
 #include "toolkit/window.h"
 
@@ -217,6 +222,93 @@ TEST(PainterOfTheGame, TheMenuCoversTheScreenAndCellsShowTheirCorners) {
     EXPECT_EQ(canvas.Pixel(292, 104), game.form.imggameback.GetPicture()->At(0, 0))
         << "the playfield shows through a transparent cell's corner";
     EXPECT_EQ(canvas.Pixel(292 + 10, 104 + 10), game.form.b[3]->GetPicture()->At(10, 10));
+}
+
+// The peak of the process's resident memory so far, in bytes (VmHWM).
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// Text is drawn as far as its box shows it: a row or a name of any length costs no more than
+// a box full of it.
+constexpr std::size_t kTextBound = std::size_t{16} << 20;  // the cache's bytes, and one frame
+constexpr std::size_t kMemoryBound = std::size_t{100} << 20;
+
+TEST(PainterOfTheGame, ARowOfTenMegabytesShowsAsFarAsTheListReachesAndCostsLittle) {
+    testing::FormFixture game;
+    game.StartUp();
+    game.form.HighList.SetItem(0, std::string(10'000'000, 'W'));
+    game.form.HighList.SetItem(1, "12 L   1250 P " + std::string(10'000'000, '\xe6'));
+    game.form.ImageHighClick();
+    OffscreenCanvas canvas(1024, 768);
+    for (int frame = 0; frame < 20; ++frame) {
+        canvas.Draw(game.form.window);
+        game.Wait(200);  // the walking marker redraws the panel
+    }
+    // The list lies at (292 + 128 + 16, 104 + 112 + 2), 169 pixels wide; row 1 is W's.
+    const auto drawn = [&](int x) {
+        for (int y = 218; y < 218 + 16; ++y) {
+            if (canvas.Pixel(x, y) != tk::kBlack) return true;
+        }
+        return false;
+    };
+    int columns = 0;
+    for (int x = 436; x < 436 + 169; ++x)
+        columns += drawn(x) ? 1 : 0;
+    EXPECT_GT(columns, 150) << "the row is drawn right across the list";
+    for (int x = 436 + 169; x < 436 + 200; ++x)
+        EXPECT_FALSE(drawn(x)) << "and not past it, at x = " << x;
+    EXPECT_LT(canvas.TextCacheBytes(), std::size_t{1} << 20);
+    EXPECT_LT(PeakResidentBytes(), kMemoryBound);
+}
+
+TEST(PainterOfTheGame, TypingANameOfTwentyThousandCharactersShowsItsEndAndCostsLittle) {
+    testing::FormFixture game;
+    game.StartUp();
+    game.form.ImageStartClick();
+    game.form.Point.SetCaption("100");
+    GameOver(game.form.Playfield());
+    ASSERT_EQ(game.form.ScreenState(), TScreenState::NameEntry);
+    OffscreenCanvas canvas(1024, 768);
+    // Dark pixels of the name box (132 x 21 at 292 + 151, 104 + 277) from x = left + `from`.
+    const auto dark = [&](int from, int to) {
+        int n = 0;
+        for (int x = 292 + 151 + from; x < 292 + 151 + to; ++x) {
+            for (int y = 104 + 277 + 3; y < 104 + 277 + 18; ++y) {
+                const tk::Rgb p = canvas.Pixel(x, y);
+                n += p.r < 100 && p.g < 100 && p.b < 100 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    std::size_t mostCached = 0;
+    std::size_t lastCached = 0;
+    for (int typed = 0; typed < 20000; ++typed) {
+        // 3990 M's, then dots: the box must show the dots at its end.
+        game.form.window.TypeText(typed < 3990 ? "M" : ".");
+        if (typed % 50 == 0 || typed == 3001) {
+            canvas.Draw(game.form.window);
+            mostCached = std::max(mostCached, canvas.TextCacheBytes());
+            // One more character drawn costs a box of text, not a line of thousands.
+            if (typed == 3001) {
+                EXPECT_GE(canvas.TextCacheBytes(), lastCached);
+                EXPECT_LE(canvas.TextCacheBytes(), lastCached + (std::size_t{256} << 10));
+            }
+            lastCached = canvas.TextCacheBytes();
+        }
+    }
+    canvas.Draw(game.form.window);
+    EXPECT_EQ(game.form.Hightext.Text().size(), kLongestName);
+    EXPECT_LT(mostCached, kTextBound);
+    EXPECT_LT(PeakResidentBytes(), kMemoryBound);
+    EXPECT_GT(dark(4, 40), 60) << "M's at the left of the box";
+    EXPECT_LT(dark(92, 128), 20) << "the dots at the end of the name";
+    EXPECT_GT(dark(128, 131), 10) << "the caret after them, at the box's right edge";
 }
 
 }  // namespace

@@ -117,11 +117,12 @@ TEST(HighScoreFile, FirstGameIntoEmptyTableSavesTheWorkedExample) {
     EXPECT_EQ(folder.ReadFile(kHighScoreFileName), Lines(expected));
 }
 
-TEST(HighScoreFile, NoFileOrFolderOfThatNameGivesLevelOneAndZeroAndKeepsRows) {
+TEST(HighScoreFile, NoFileGivesLevelOneAndZeroKeepsTheRowsAndSaysNothing) {
     testing::TempFolder folder;
     PosixFileLayer files(folder.Path);
-    for (const bool makeFolder : {false, true}) {
-        if (makeFolder) std::filesystem::create_directory(folder / kHighScoreFileName);
+    // A link that leads nowhere is no file either.
+    for (const bool danglingLink : {false, true}) {
+        if (danglingLink) std::filesystem::create_symlink("gone", folder / kHighScoreFileName);
         THighScores scores = Filled({7, 7});
         THighScoreRows rows = Named("kept");
         EXPECT_EQ(LoadHighScoreFile(files, scores, rows), std::nullopt);
@@ -133,16 +134,31 @@ TEST(HighScoreFile, NoFileOrFolderOfThatNameGivesLevelOneAndZeroAndKeepsRows) {
     }
 }
 
-TEST(HighScoreFile, FileThatCannotBeReadAtAllCountsAsNoFile) {
-    MemoryFileLayer files;
-    files.Files[kHighScoreFileName] = Lines(NumberLines());
-    files.FailAt(TFileStep::fsRead, EACCES);
-    THighScores scores = Filled({7, 7});
-    THighScoreRows rows = Named("kept");
-    EXPECT_EQ(LoadHighScoreFile(files, scores, rows), std::nullopt);
-    EXPECT_EQ(scores[4].Level, 1);
-    EXPECT_EQ(scores[4].Score, 0);
-    EXPECT_EQ(rows, Named("kept"));
+struct TUnreadable {
+    TFileStep Step;
+    int Error;
+    std::string Message;
+};
+
+TEST(HighScoreFile, TableThatIsThereButCannotBeReadIsReportedAndGivesTheDefaults) {
+    const TUnreadable cases[] = {
+        {TFileStep::fsOpenForReading, EACCES, "Permission denied"},
+        {TFileStep::fsOpenForReading, EMFILE, "Too many open files"},
+        {TFileStep::fsOpenForReading, EIO, "Input/output error"},
+        {TFileStep::fsRead, EIO, "Input/output error"},
+    };
+    for (const TUnreadable& c : cases) {
+        MemoryFileLayer files;
+        files.Files[kHighScoreFileName] = Lines(NumberLines());
+        files.FailAt(c.Step, c.Error);
+        THighScores scores = Filled({7, 7});
+        THighScoreRows rows = Named("kept");
+        EXPECT_EQ(LoadHighScoreFile(files, scores, rows), c.Message);
+        EXPECT_EQ(scores[4].Level, 1) << c.Message;
+        EXPECT_EQ(scores[4].Score, 0) << c.Message;
+        EXPECT_EQ(rows, Named("kept"));
+        EXPECT_EQ(files.Files[kHighScoreFileName], Lines(NumberLines())) << "left as it was";
+    }
 }
 
 TEST(HighScoreFile, ReadErrorPartWayIsReportedAndStopsAtThatLine) {

@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "scores/temp_folder.h"
+#include "support/finishes_within.h"
+
 namespace plimbo {
 namespace {
 
+using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 // Library bytes laid out field by field, independent of the game's tools.
@@ -55,6 +62,12 @@ void AddSound(Bytes& b, const std::string& name, std::int32_t pan, std::int32_t 
     b.insert(b.end(), data.begin(), data.end());
 }
 
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 // Two sounds of 3 and 5 bytes: 8 + (44 + 3) + (44 + 5) = 104 bytes.
 Bytes TwoSounds() {
     Bytes b = Header("SL10", 2);
@@ -70,7 +83,7 @@ struct Damage {
     std::function<void(Bytes&)> apply;
 };
 
-class DamagedLibrary : public testing::TestWithParam<Damage> {};
+class DamagedLibrary : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedLibrary, FailsAndHoldsNoSounds) {
     TDGCSoundLib lib;
@@ -88,20 +101,20 @@ const auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
 
 INSTANTIATE_TEST_SUITE_P(
     SoundLibrary, DamagedLibrary,
-    testing::Values(Damage{"bad magic", [](Bytes& b) { b[3] = '1'; }},
-                    Damage{"a digit off by the case bit", [](Bytes& b) { b[2] = '1' ^ 0x20; }},
-                    Damage{"count 0", [](Bytes& b) { Set32(b, 4, 0); }},
-                    Damage{"count -1", [](Bytes& b) { Set32(b, 4, -1); }},
-                    Damage{"count one more than present", [](Bytes& b) { Set32(b, 4, 3); }},
-                    Damage{"count 2^31-1", [](Bytes& b) { Set32(b, 4, 0x7FFFFFFF); }},
-                    Damage{"size 0", [](Bytes& b) { Set32(b, kFirstSize, 0); }},
-                    Damage{"size -5", [](Bytes& b) { Set32(b, kFirstSize, -5); }},
-                    Damage{"size 2^31-1", [](Bytes& b) { Set32(b, kFirstSize, 0x7FFFFFFF); }},
-                    Damage{"empty file", cut(0)}, Damage{"shorter than 8 bytes", cut(7)},
-                    Damage{"cut inside the first sound header", cut(8 + 20)},
-                    Damage{"cut inside the second sound header", cut(kSecondSound + 43)},
-                    Damage{"cut inside the first sound's data", cut(8 + 44 + 2)},
-                    Damage{"last sound's data one byte short", cut(kSecondSound + 44 + 4)}));
+    ::testing::Values(Damage{"bad magic", [](Bytes& b) { b[3] = '1'; }},
+                      Damage{"a digit off by the case bit", [](Bytes& b) { b[2] = '1' ^ 0x20; }},
+                      Damage{"count 0", [](Bytes& b) { Set32(b, 4, 0); }},
+                      Damage{"count -1", [](Bytes& b) { Set32(b, 4, -1); }},
+                      Damage{"count one more than present", [](Bytes& b) { Set32(b, 4, 3); }},
+                      Damage{"count 2^31-1", [](Bytes& b) { Set32(b, 4, 0x7FFFFFFF); }},
+                      Damage{"size 0", [](Bytes& b) { Set32(b, kFirstSize, 0); }},
+                      Damage{"size -5", [](Bytes& b) { Set32(b, kFirstSize, -5); }},
+                      Damage{"size 2^31-1", [](Bytes& b) { Set32(b, kFirstSize, 0x7FFFFFFF); }},
+                      Damage{"empty file", cut(0)}, Damage{"shorter than 8 bytes", cut(7)},
+                      Damage{"cut inside the first sound header", cut(8 + 20)},
+                      Damage{"cut inside the second sound header", cut(kSecondSound + 43)},
+                      Damage{"cut inside the first sound's data", cut(8 + 44 + 2)},
+                      Damage{"last sound's data one byte short", cut(kSecondSound + 44 + 4)}));
 
 TEST(SoundLibrary, BadMagicGivesTheLibraryMessage) {
     TDGCSoundLib lib;
@@ -188,28 +201,63 @@ TEST(SoundLibrary, FormatFieldsAreTakenAsTheyStand) {
     EXPECT_EQ(s.Data, Bytes{0x42});
 }
 
-TEST(SoundLibrary, FileThatCannotBeReadFails) {
-    const auto dir = std::filesystem::path(testing::TempDir());
+struct TUnreadableLibrary {
+    const char* Reason;
+    std::function<void(const std::filesystem::path&)> Plant;
+};
+
+TEST(SoundLibrary, OnlyARegularFileOfAtMost64MiBIsRead) {
+    namespace fs = std::filesystem;
+    const TUnreadableLibrary cases[] = {
+        {"Cannot open the sound library file: No such file or directory", [](const fs::path&) {}},
+        {"The sound library is not a regular file",
+         [](const fs::path& path) { fs::create_directory(path); }},
+        {"The sound library is not a regular file",
+         [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+        {"The sound library is not a regular file",
+         [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        // Refused by its size before any byte is read, whatever its header says.
+        {"The sound library file is larger than 64 MiB",
+         [](const fs::path& path) {
+             WriteFile(path, TwoSounds());
+             fs::resize_file(path, std::uintmax_t{2} << 30);
+         }},
+        {"The sound library file is larger than 64 MiB",
+         [](const fs::path& path) {
+             WriteFile(path, TwoSounds());
+             fs::resize_file(path, kLargestSoundLibrary + 1);
+         }},
+    };
+    for (const TUnreadableLibrary& c : cases) {
+        testing::TempFolder folder;
+        const fs::path path = folder / "plimbo.sdl";
+        c.Plant(path);
+        // A pipe with no writer must not hang the load.
+        const std::optional<std::string> reason = testing::FinishedWithin(5s, [&] {
+            TDGCSoundLib lib;
+            return lib.LoadFromFile(path.string()).value_or("loaded") +
+                   (lib.Count() == 0 ? "" : ", with sounds");
+        });
+        EXPECT_EQ(reason, c.Reason);
+    }
+
+    // Exactly 64 MiB: read, the bytes after the last sound ignored.
+    testing::TempFolder folder;
+    WriteFile(folder / "plimbo.sdl", TwoSounds());
+    fs::resize_file(folder / "plimbo.sdl", kLargestSoundLibrary);
     TDGCSoundLib lib;
-    EXPECT_NE(lib.LoadFromFile((dir / "no-such-plimbo.sdl").string()), std::nullopt);
-    EXPECT_NE(lib.LoadFromFile(dir.string()), std::nullopt);  // a folder
-    EXPECT_EQ(lib.Count(), 0);
+    EXPECT_EQ(lib.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
+    EXPECT_EQ(lib.Count(), 2);
 }
 
 TEST(SoundLibrary, LoadsFromFile) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "plimbo-test-two.sdl";
-    const Bytes b = TwoSounds();
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
-    std::fclose(f);
-
+    testing::TempFolder folder;
+    WriteFile(folder / "plimbo.sdl", TwoSounds());
     TDGCSoundLib lib;
-    EXPECT_EQ(lib.LoadFromFile(path.string()), std::nullopt);
+    EXPECT_EQ(lib.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
     ASSERT_EQ(lib.Count(), 2);
     EXPECT_EQ(lib.Sounds()[1].Name, "b");
     EXPECT_EQ(lib.Sounds()[1].Data, (Bytes{4, 5, 6, 7, 8}));
-    std::filesystem::remove(path);
 }
 
 #ifdef PLIMBO_TEST_SOUND_LIBRARY

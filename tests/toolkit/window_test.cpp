@@ -76,6 +76,36 @@ TEST(Window, KeysGoToTheFocusHolder) {
     EXPECT_EQ(t.edit.Text(), "N\xc3");
 }
 
+TEST(EditBox, DropsControlBytesAndHoldsNoMoreThanItsLimit) {
+    struct TTyped {
+        std::size_t Limit;
+        std::vector<std::string> Pieces;
+        std::string Held;
+    };
+    const TTyped cases[] = {
+        {0,
+         {"A\rB\nC\tD\x1a"
+          "E",
+          std::string("\0F\x1f", 3), " \x7f\xc3\xa9"},
+         "ABCDEF \x7f\xc3\xa9"},
+        {4, {"AB", "\r\rCDE", "F"}, "ABCD"},
+        {4, {"ABCD", "E"}, "ABCD"},
+        {3, {"\xc3\xa9\xc3\xa9"}, "\xc3\xa9\xc3"},  // bytes, as the box counts them
+        {4000, {std::string(20000, 'N')}, std::string(4000, 'N')},
+    };
+    for (const TTyped& c : cases) {
+        Tree t;
+        t.edit.SetMaxLength(c.Limit);
+        for (const std::string& piece : c.Pieces)
+            t.edit.Append(piece);
+        EXPECT_EQ(t.edit.Text(), c.Held) << "limit " << c.Limit;
+    }
+    Tree t;
+    t.edit.SetMaxLength(2);
+    t.edit.SetText("\rABC");
+    EXPECT_EQ(t.edit.Text(), "AB") << "set as a whole, by the same rules";
+}
+
 TEST(Window, AClickGoesToTheTopmostShownComponentAndPressesAButton) {
     Tree t;
     int clicks = 0;

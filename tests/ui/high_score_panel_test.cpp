@@ -84,11 +84,46 @@ TEST(NameEntry, EnterPlacesTheResultSavesAndHandsOverToOk) {
     EXPECT_FALSE(f.form.TimerStartMusic.Enabled());
 }
 
+TEST(NameEntry, EveryTypedNameIsSavedSoThatItsRowLoadsBackUnchanged) {
+    struct TTypedName {
+        std::string Typed;
+        std::string Held;
+    };
+    // Line ends, Ctrl-Z and tabs would end or split the row in the file; so would a name
+    // longer than the reader keeps of a line.
+    const TTypedName names[] = {
+        {"A\rB\r\nC\x1a"
+         "D\tE\x01",
+         "ABCDE"},
+        {std::string(20000, 'N'), std::string(kLongestName, 'N')},
+    };
+    for (const TTypedName& name : names) {
+        FormFixture f;
+        f.StartUp();
+        EndAGame(f, 12, 1250);
+        f.form.window.TypeText(name.Typed);
+        EXPECT_EQ(f.form.Hightext.Text(), name.Held);
+        f.form.window.KeyDown(tk::vk::kReturn);
+        ASSERT_EQ(f.form.ScreenState(), TScreenState::GameOverScores);
+        EXPECT_EQ(f.form.HighList.Item(0), DisplayRow(12, "1250", name.Held));
+
+        THighScores loaded{};
+        THighScoreRows loadedRows{};
+        EXPECT_EQ(LoadHighScoreFile(f.files, loaded, loadedRows), std::nullopt);
+        for (int k = 0; k < 9; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            EXPECT_EQ(loadedRows[at], f.form.HighList.Item(k)) << "row " << k + 1;
+            EXPECT_EQ(loaded[at].Level, f.form.HighScores[at].Level);
+            EXPECT_EQ(loaded[at].Score, f.form.HighScores[at].Score);
+        }
+    }
+}
+
 TEST(NameEntry, AFailedSaveIsRetriedOnceByTheNextEnterWithoutASecondEntry) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 3, 45);
-    f.files.FailAt(TFileStep::fsCreateForWriting, EACCES);
+    f.files.FailAt(TFileStep::fsCreateNew, EACCES);
     f.form.window.TypeText("ABC");
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});

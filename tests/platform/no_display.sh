@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real game with no display to show its window on: it must end at once with status 1 and
+# say why in exactly one line on standard error, instead of running unseen.
+#
+#   no_display.sh GAME
+#
+# Twice: with DISPLAY and WAYLAND_DISPLAY unset, and with DISPLAY naming an X server that is
+# not there (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, so that the Wayland
+# library has nothing of its own to say). SDL_VIDEODRIVER is unset: a driver named there is
+# the player's choice.
+set -euo pipefail
+
+game=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/run/dat" "$work/runtime"
+chmod 700 "$work/runtime"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+check() {
+    local what=$1
+    shift
+    local status=0
+    (cd "$work/run" && exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$@" timeout 10 "$game") \
+        >"$work/out" 2>"$work/err" || status=$?
+    ((status != 124)) || fail "$what: the game was still running after 10 s"
+    ((status == 1)) || fail "$what: exit status $status, not 1 ($(cat "$work/err"))"
+    [[ ! -s $work/out ]] || fail "$what: it wrote to standard output: $(cat "$work/out")"
+    local lines
+    lines=$(wc -l <"$work/err")
+    ((lines == 1)) || fail "$what: $lines lines on standard error, not one: $(cat "$work/err")"
+    grep -q '^Plimbo: no display: ' "$work/err" || fail "$what: $(cat "$work/err")"
+    echo "$what: $(cat "$work/err")"
+}
+
+check "no DISPLAY" -u DISPLAY
+check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
+echo "PASS: status 1 and one line on standard error, both times"

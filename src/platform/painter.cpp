@@ -402,6 +402,9 @@ bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& t
         return false;
     }
     SDL_SetTextureBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // A squeezed banner reads better blended than with rows left out; see-through pictures
+    // keep whole pixels, or their edges would blend with the transparent ones.
+    if (!transparent) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     texture = Texture{made, width, height, frame_, large};
     if (large) largeBytes_ += count * sizeof(std::uint32_t);
     return true;

@@ -111,7 +111,21 @@ TEST_F(PainterTest, APictureShowsItsBitmapAtNaturalSizeUnlessStretched) {
     EXPECT_EQ(canvas.Pixel(85, 55), kGreen);
     EXPECT_EQ(canvas.Pixel(55, 85), kBlue);
     EXPECT_EQ(canvas.Pixel(85, 85), tk::kWhite);
-    EXPECT_EQ(Count(tk::kWhite, {50, 50, 40, 40}), 20 * 20);
+    // Blended where the quadrants meet, and covering the whole component.
+    EXPECT_EQ(Count(kNavy, {50, 50, 40, 40}), 0);
+    EXPECT_EQ(canvas.Pixel(90, 90), kNavy);
+    EXPECT_EQ(canvas.Pixel(49, 49), kNavy);
+}
+
+TEST_F(PainterTest, ASeeThroughPictureStretchesWithWholePixels) {
+    // Blending would mix the see-through pixels into the picture's edges.
+    tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
+    back.SetPicture(tk::SolidImage(100, 100, kBlue));
+    tk::Picture half(window, "half", {0, 0, 10, 10}, true, {.transparent = true, .stretched = true});
+    half.SetPicture(Keyed(20, 20, kRed, kGreen));
+    canvas.Draw(window);
+    EXPECT_EQ(Count(kRed, {0, 0, 10, 10}) + Count(kBlue, {0, 0, 10, 10}), 100);
+    EXPECT_GT(Count(kRed, {0, 0, 10, 10}), 90);
 }
 
 TEST_F(PainterTest, TransparentPicturesLeaveOutTheBottomLeftPixelsColour) {

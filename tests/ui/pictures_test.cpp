@@ -201,15 +201,15 @@ TEST(Pictures, TheMenuShowsItsThreeLinesInYellowAndTheGamesName) {
 TEST(Pictures, TheSidePanelsWordsLeaveTheNumbersTheirDarkBoxes) {
     const tk::Image panel = SidePanel();
     const auto ink = [](Rgb c) { return c.r > 150 && c.g > 120; };  // the gold of the words
-    EXPECT_GT(CountIn(*panel, 43, 5, 27, 30, ink), 40) << "Next piece";
+    EXPECT_GT(CountIn(*panel, 0, 0, 70, 35, ink), 150) << "Next piece";
     EXPECT_GT(CountIn(*panel, 0, 105, 70, 22, ink), 150) << "Score";
     EXPECT_GT(CountIn(*panel, 0, 155, 70, 23, ink), 150) << "Level";
     // Point (10, 130, 52, 26) and LevelText (11, 180, 50, 23) draw white on these.
     const auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 60; };
     EXPECT_EQ(CountIn(*panel, 10, 132, 52, 22, dark), 52 * 22);
     EXPECT_EQ(CountIn(*panel, 11, 182, 50, 21, dark), 50 * 21);
-    // The preview cells (12 ... 38, 7 ... 44) lie in a dark well of their own.
-    EXPECT_EQ(CountIn(*panel, 12, 7, 26, 37, dark), 26 * 37);
+    // The preview's blocks (10 x 10 at Left 10 ... 50, Top 50 ... 80) lie in a dark well.
+    EXPECT_EQ(CountIn(*panel, 10, 50, 50, 40, dark), 50 * 40);
 }
 
 TEST(Pictures, TheHighScorePanelIsGreyMarbleRoundABlackField) {

@@ -121,7 +121,8 @@ TEST_F(PainterTest, ASeeThroughPictureStretchesWithWholePixels) {
     // Blending would mix the see-through pixels into the picture's edges.
     tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
     back.SetPicture(tk::SolidImage(100, 100, kBlue));
-    tk::Picture half(window, "half", {0, 0, 10, 10}, true, {.transparent = true, .stretched = true});
+    tk::Picture half(window, "half", {0, 0, 10, 10}, true,
+                     {.transparent = true, .stretched = true});
     half.SetPicture(Keyed(20, 20, kRed, kGreen));
     canvas.Draw(window);
     EXPECT_EQ(Count(kRed, {0, 0, 10, 10}) + Count(kBlue, {0, 0, 10, 10}), 100);

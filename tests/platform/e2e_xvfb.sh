@@ -4,8 +4,9 @@
 # On each the window must cover the screen and show the artwork exactly as the build
 # rendered it for that scale; F2 and Enter must open and close the high-score panel, whose
 # rows fit the list; F1 must start a game whose bonus banner unrolls, whose tiles show the
-# playfield through their corners, and P pause it. At 1024 x 768 besides: Left moves the
-# piece, a second game ends, a typed name is saved, and Esc ends the game with status 0.
+# playfield through their corners, and P pause it; a mouse click on OK must close the panel.
+# At 1024 x 768 besides: Left moves the piece, a second game ends, a typed name is saved. Esc
+# on the menu must end the game with status 0.
 #
 #   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER [SCREENSHOT_FOLDER]
 #
@@ -316,10 +317,17 @@ sharp=$(compare -metric AE "$shots/2x-menu.png" "$work/blocky.png" null: 2>&1 ||
 ((sharp > 2048 * 1536 / 10)) || fail "2x-menu.png looks like an enlarged picture ($sharp sharp pixels)"
 xdotool key Escape
 within 5 until_shows 2x-menu-again 0 0 1024 768 menu 0 0 || fail "2x: Esc in a game did not return to the menu"
+# The mouse counts in screen pixels: a click on OK at twice its window place closes the panel.
+xdotool key F2
+within 5 until_shows 2x-scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    fail "2x: F2 did not show the high-score panel again"
+xdotool mousemove 1020 844 click 1
+within 5 until_shows 2x-clicked 0 0 1024 768 menu 0 0 || fail "2x: a click on OK did not close the panel"
 quit
 
 echo "PASS: at 1024x768 and 2048x1536 the window covered the screen and showed the artwork of" \
     "its scale; F2 and Enter opened and closed the high-score panel, whose rows fit the list;" \
     "F1 started a game whose banner unrolled, whose tiles showed the playfield through their" \
-    "corners, and P paused it. At 1024x768 Left moved the piece, a second game ended, a typed" \
-    "name was saved, OK and a click returned to the menu, and Esc ended the program"
+    "corners, and P paused it; a click on OK closed the panel. At 1024x768 Left moved the piece," \
+    "a second game ended, a typed name was saved, OK returned to the menu, and Esc ended the" \
+    "program"

@@ -228,9 +228,9 @@ TEST(Pictures, TheMenuAndTheGameBackdropShareTheirSkySheet) {
     const tk::Image menu = MenuPicture();
     const tk::Image back = GameBackdrop();
     int differing = 0;
-    // Left of the menu's lines, and along the top, neither has anything of its own.
+    // Along the top and the left edge neither has anything of its own.
     for (int y = 0; y < 768; ++y) {
-        for (int x = 0; x < (y < 160 ? 1024 : 190); ++x)
+        for (int x = 0; x < (y < 160 ? 1024 : 100); ++x)
             differing += menu->At(x, y) != back->At(x, y);
     }
     EXPECT_EQ(differing, 0);

@@ -103,13 +103,16 @@ std::vector<unsigned char> Encode(const Picture& picture, const std::string& pat
     return png;
 }
 
+// One string literal in octal escapes: the compiler reads it several times faster than a
+// list of numbers (0.7 s instead of 2.6 s for the menu at both sizes). The array takes the
+// literal's closing zero too, which the size leaves out.
 void WriteArray(std::FILE* out, const char* name, const std::vector<unsigned char>& bytes) {
-    std::fprintf(out, "const unsigned char %s[] = {", name);
+    std::fprintf(out, "const unsigned char %s[] =", name);
     for (std::size_t k = 0; k < bytes.size(); ++k) {
-        // Sixteen bytes a line keeps the file readable in an editor.
-        std::fprintf(out, "%s0x%02x,", k % 16 == 0 ? "\n" : "", bytes[k]);
+        if (k % 32 == 0) std::fprintf(out, "%s\n    \"", k == 0 ? "" : "\"");
+        std::fprintf(out, "\\%03o", bytes[k]);
     }
-    std::fprintf(out, "\n};\n");
+    std::fprintf(out, "\";\n");
 }
 
 int Run(int argc, char** argv) {
@@ -155,8 +158,9 @@ int Run(int argc, char** argv) {
                  "#include \"ui/artwork.h\"\n\nnamespace plimbo::artwork {\n\nnamespace {\n\n");
     WriteArray(out, "kAtOne", files[0]);
     if (files.size() > 1) WriteArray(out, "kAtTwo", files[1]);
-    std::fprintf(out, "\n}  // namespace\n\nconst Rendering %s{{kAtOne, sizeof kAtOne}, %s};\n\n",
-                 name.c_str(), files.size() > 1 ? "{kAtTwo, sizeof kAtTwo}" : "{}");
+    std::fprintf(out,
+                 "\n}  // namespace\n\nconst Rendering %s{{kAtOne, sizeof kAtOne - 1}, %s};\n\n",
+                 name.c_str(), files.size() > 1 ? "{kAtTwo, sizeof kAtTwo - 1}" : "{}");
     std::fprintf(out, "}  // namespace plimbo::artwork\n");
     const bool written = std::ferror(out) == 0;
     if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), output.c_str()) != 0) {

@@ -57,12 +57,6 @@ class SdlSession {
     bool ok_ = false;
 };
 
-// The whole window is drawn at this many screen pixels to one window pixel: the largest whole
-// number that fits the designed 1024 x 768 into the screen that many times, at least 1.
-int ScaleFor(const SDL_Rect& screen) {
-    return std::max(1, std::min(screen.w / 1024, screen.h / 768));
-}
-
 // The first screen's place and size; 1024 x 768 at (0, 0) when SDL cannot tell.
 SDL_Rect DisplayBounds() {
     SDL_Rect display{0, 0, 1024, 768};
@@ -287,10 +281,15 @@ class GameLoop {
 
 }  // namespace
 
+int ScaleFor(int screenWidth, int screenHeight) {
+    return std::max(1, std::min(screenWidth / 1024, screenHeight / 768));
+}
+
 int RunGame(const RunOptions& options) {
     SdlSession sdl;
     if (!sdl.Ok()) return 1;
-    const int scale = ScaleFor(DisplayBounds());
+    const SDL_Rect screen = DisplayBounds();
+    const int scale = ScaleFor(screen.w, screen.h);
     // Borderless at the designed place and size; activation maximises it.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
         SDL_CreateWindow("Plimbo", 131 * scale, 171 * scale, 790 * scale, 623 * scale,

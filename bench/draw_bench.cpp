@@ -1,5 +1,5 @@
 // One whole frame of the game screen drawn into memory, with the given number of playfield
-// cells shown (616: every one).
+// cells shown (616: every one), at the given scale (2: on a screen of 2048 x 1536).
 #include <benchmark/benchmark.h>
 
 #include "platform/canvas.h"
@@ -24,13 +24,18 @@ void BM_DrawGameScreen(benchmark::State& state) {
         cell.AssignPicture(*form.b[static_cast<std::size_t>(n % 11 + 1)]);
         cell.Show();
     }
-    plimbo::platform::OffscreenCanvas canvas(1024, 768);
+    plimbo::platform::OffscreenCanvas canvas(1024, 768, static_cast<int>(state.range(1)));
     canvas.Draw(form.window);  // the textures are made once, on the first frame
     for (auto _ : state) {
         canvas.Draw(form.window);
         benchmark::DoNotOptimize(canvas.Pixel(512, 384));
     }
 }
-BENCHMARK(BM_DrawGameScreen)->Arg(616)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawGameScreen)
+    ->ArgNames({"cells", "scale"})
+    ->Args({616, 1})
+    ->Args({0, 1})
+    ->Args({616, 2})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,12 @@
 # Measures the real game under Xvfb (1024 x 768, no window manager), on demand:
 #   - time from process start to the first frame on the screen (plimbo-startup-bench),
 #   - idle CPU on the menu over 10 s, as % of one core (from /proc/PID/stat),
-#   - peak resident memory (VmHWM),
-#   - one full frame of the game screen with all 616 cells shown (plimbo_bench).
-# Goals: first frame < 100 ms, idle CPU < 1%, peak memory < 40 MB, full frame < 2 ms.
+#   - peak resident memory (VmHWM) on the menu, and after 10 s of a game with the high-score
+#     panel shown, at 1024 x 768 and on a 2048 x 1536 screen (drawn at twice the size),
+#   - one full frame of the game screen with all 616 cells shown, at 1x and 2x, and decoding every
+#     built-in picture at 1x and at 2x (plimbo_bench).
+# Goals: first frame < 100 ms, idle CPU < 1%, peak memory < 40 MB (in a game at 2x: < 60 MB),
+# full frame < 2 ms, decoding every picture at 1x < 15 ms.
 #
 #   bench/run.sh [BUILD_FOLDER]        (default: build)
 #
@@ -64,5 +67,50 @@ idle "plimbo"
 idle "plimbo with SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1)" \
     SDL_FRAMEBUFFER_ACCELERATION=1
 
-echo "== Full frame of the game screen"
-"$draw" --benchmark_filter='/616' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# Peak memory after the menu, 6 s of a game (fast drops, far from its end) and the high-score
+# panel (F2 on the way back): every screen's pictures made once.
+in_game() {
+    local label=$1
+    "$game" >/dev/null 2>&1 &
+    game_pid=$!
+    for _ in $(seq 100); do
+        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 1
+    xdotool key F1
+    for _ in $(seq 30); do
+        xdotool key Down
+        sleep 0.2
+    done
+    xdotool key Escape
+    sleep 0.3
+    xdotool key F2
+    sleep 0.5
+    local hwm
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status")
+    xdotool key Return
+    sleep 0.3
+    xdotool key Escape
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" || true
+    game_pid=
+    awk -v kb="$hwm" -v l="$label" 'BEGIN { printf "%s: peak memory %.1f MB\n", l, kb / 1024 }'
+}
+
+echo "== Memory in a game at 1024x768"
+in_game "plimbo at 1024x768, menu, game and high-score panel"
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+plimbo_start_xvfb "$work" 2048x1536 || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+echo "== First frame at 2048x1536 (3 runs)"
+for _ in 1 2 3; do "$startup"; done
+in_game "plimbo at 2048x1536 (drawn at 2x), menu, game and high-score panel"
+
+echo "== Full frame of the game screen; decoding every picture at 1x and at 2x"
+"$draw" --benchmark_filter='cells:616|DecodeAllPictures' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true

@@ -39,14 +39,14 @@ struct OffscreenCanvas::Parts {
     std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer;
     Painter painter;
 
-    Parts(int width, int height)
-        : surface(MakeSurface(width, height), &SDL_FreeSurface),
+    Parts(int width, int height, int scale)
+        : surface(MakeSurface(width * scale, height * scale), &SDL_FreeSurface),
           renderer(MakeRenderer(surface.get()), &SDL_DestroyRenderer),
-          painter(renderer.get()) {}
+          painter(renderer.get(), scale) {}
 };
 
-OffscreenCanvas::OffscreenCanvas(int width, int height)
-    : parts_(std::make_unique<Parts>(width, height)) {}
+OffscreenCanvas::OffscreenCanvas(int width, int height, int scale)
+    : parts_(std::make_unique<Parts>(width, height, scale)) {}
 
 OffscreenCanvas::~OffscreenCanvas() = default;
 
@@ -67,6 +67,10 @@ tk::Rgb OffscreenCanvas::Pixel(int x, int y) const {
 
 std::size_t OffscreenCanvas::TextCacheBytes() const {
     return parts_->painter.TextCacheBytes();
+}
+
+std::size_t OffscreenCanvas::LargeTextureBytes() const {
+    return parts_->painter.LargeTextureBytes();
 }
 
 bool OffscreenCanvas::SaveBmp(const std::string& path) const {

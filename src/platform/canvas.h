@@ -12,14 +12,18 @@ namespace plimbo::platform {
 
 class OffscreenCanvas {
   public:
-    OffscreenCanvas(int width, int height);
+    // A canvas for a window of width x height drawn at `scale`: its pixels are the screen's.
+    OffscreenCanvas(int width, int height, int scale = 1);
     ~OffscreenCanvas();
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
     // Draws one whole frame of the window, finished when this returns.
     void Draw(const tk::Window& window);
+    // A screen pixel of the last frame.
     tk::Rgb Pixel(int x, int y) const;
+    // Bytes held by the textures of large pictures.
+    std::size_t LargeTextureBytes() const;
     bool SaveBmp(const std::string& path) const;
     // What the painter's cached texts take, in bytes.
     std::size_t TextCacheBytes() const;

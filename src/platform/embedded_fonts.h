@@ -1,4 +1,4 @@
-// The font files built into the program (from Debian's DejaVu packages), generated at build
+// The font files built into the program (from Debian's font packages), generated at build
 // time.
 #pragma once
 
@@ -6,15 +6,19 @@
 
 namespace plimbo::embedded {
 
-extern const unsigned char DejaVuSans[];
-extern const std::size_t DejaVuSansSize;
-extern const unsigned char DejaVuSansBold[];
-extern const std::size_t DejaVuSansBoldSize;
-extern const unsigned char DejaVuSansBoldOblique[];
-extern const std::size_t DejaVuSansBoldObliqueSize;
-extern const unsigned char DejaVuSerifItalic[];
-extern const std::size_t DejaVuSerifItalicSize;
-extern const unsigned char DejaVuSansMono[];
-extern const std::size_t DejaVuSansMonoSize;
+extern const unsigned char ComicNeueRegular[];
+extern const std::size_t ComicNeueRegularSize;
+extern const unsigned char ComicNeueBold[];
+extern const std::size_t ComicNeueBoldSize;
+extern const unsigned char KaushanScriptRegular[];
+extern const std::size_t KaushanScriptRegularSize;
+extern const unsigned char LiberationMonoRegular[];
+extern const std::size_t LiberationMonoRegularSize;
+extern const unsigned char LiberationSansRegular[];
+extern const std::size_t LiberationSansRegularSize;
+extern const unsigned char LiberationSansBold[];
+extern const std::size_t LiberationSansBoldSize;
+extern const unsigned char LiberationSansBoldItalic[];
+extern const std::size_t LiberationSansBoldItalicSize;
 
 }  // namespace plimbo::embedded

@@ -22,18 +22,24 @@ FaceChoice ChooseFace(const tk::Font& font) {
     const int addItalic = font.italic ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL;
     const int addBold = font.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
     if (face.starts_with("Courier")) {
-        return Embedded(e::DejaVuSansMono, e::DejaVuSansMonoSize, addBold | addItalic);
+        // Metric-compatible with Courier New: the high-score rows keep their designed width.
+        return Embedded(e::LiberationMonoRegular, e::LiberationMonoRegularSize,
+                        addBold | addItalic);
     }
     if (face == "Brush Script") {
-        // A script face is italic already.
-        return Embedded(e::DejaVuSerifItalic, e::DejaVuSerifItalicSize, addBold);
+        // A script face slants already.
+        return Embedded(e::KaushanScriptRegular, e::KaushanScriptRegularSize, addBold);
     }
-    // "MS Sans Serif", "Comic Sans MS" and any other face.
+    if (face == "Comic Sans MS") {
+        if (font.bold) return Embedded(e::ComicNeueBold, e::ComicNeueBoldSize, addItalic);
+        return Embedded(e::ComicNeueRegular, e::ComicNeueRegularSize, addItalic);
+    }
+    // "MS Sans Serif" and any other face.
     if (font.bold && font.italic) {
-        return Embedded(e::DejaVuSansBoldOblique, e::DejaVuSansBoldObliqueSize);
+        return Embedded(e::LiberationSansBoldItalic, e::LiberationSansBoldItalicSize);
     }
-    if (font.bold) return Embedded(e::DejaVuSansBold, e::DejaVuSansBoldSize);
-    return Embedded(e::DejaVuSans, e::DejaVuSansSize, addItalic);
+    if (font.bold) return Embedded(e::LiberationSansBold, e::LiberationSansBoldSize);
+    return Embedded(e::LiberationSansRegular, e::LiberationSansRegularSize, addItalic);
 }
 
 FontBook::FontBook() {
@@ -48,10 +54,10 @@ FontBook::~FontBook() {
     if (ready_) TTF_Quit();
 }
 
-TTF_Font* FontBook::Get(const tk::Font& font) {
+TTF_Font* FontBook::Get(const tk::Font& font, int scale) {
     if (!ready_) return nullptr;
     const FaceChoice choice = ChooseFace(font);
-    const int pixels = std::max(1, font.pixels);
+    const int pixels = std::max(1, font.pixels) * std::max(1, scale);
     const auto key = std::make_tuple(choice.data, choice.style, pixels);
     if (auto it = open_.find(key); it != open_.end()) return it->second;
     SDL_RWops* file = SDL_RWFromConstMem(choice.data, static_cast<int>(choice.size));
@@ -61,6 +67,9 @@ TTF_Font* FontBook::Get(const tk::Font& font) {
                      TTF_GetError());
     } else {
         TTF_SetFontStyle(opened, choice.style);
+        // Light hinting, as desktops use: glyphs keep their designed widths, so a row of
+        // the fixed-pitch list is as wide as the face's metrics say.
+        TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
     }
     open_.emplace(key, opened);
     return opened;

@@ -19,8 +19,8 @@ struct FaceChoice {
     friend bool operator==(const FaceChoice&, const FaceChoice&) = default;
 };
 
-// "MS Sans Serif" and unknown faces: DejaVu Sans; "Comic Sans MS": DejaVu Sans (bold is
-// DejaVu Sans Bold); "Brush Script": DejaVu Serif Italic; "Courier": DejaVu Sans Mono.
+// "MS Sans Serif" and unknown faces: Liberation Sans; "Comic Sans MS": Comic Neue;
+// "Brush Script": Kaushan Script; "Courier": Liberation Mono.
 FaceChoice ChooseFace(const tk::Font& font);
 
 class FontBook {
@@ -30,9 +30,9 @@ class FontBook {
     FontBook(const FontBook&) = delete;
     FontBook& operator=(const FontBook&) = delete;
 
-    // The font at its character height in pixels (SDL_ttf's size is the em height in
-    // pixels); nullptr when it cannot be opened.
-    TTF_Font* Get(const tk::Font& font);
+    // The font at `scale` times its character height in pixels (SDL_ttf's size is the em
+    // height in pixels); nullptr when it cannot be opened.
+    TTF_Font* Get(const tk::Font& font, int scale = 1);
 
   private:
     std::map<std::tuple<const unsigned char*, int, int>, TTF_Font*> open_;

@@ -95,10 +95,24 @@ class SdlSession {
     bool ok_ = false;
 };
 
+// The first screen's place and size; 1024 x 768 at (0, 0) when SDL cannot tell.
+SDL_Rect DisplayBounds() {
+    SDL_Rect display{0, 0, 1024, 768};
+    if (SDL_GetDisplayBounds(0, &display) != 0) {
+        std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
+        display = {0, 0, 1024, 768};
+    }
+    return display;
+}
+
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, const RunOptions& options)
-        : sdlWindow_(sdlWindow), painter_(renderer), renderer_(renderer), options_(options) {}
+    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, int scale, const RunOptions& options)
+        : sdlWindow_(sdlWindow),
+          painter_(renderer, scale),
+          renderer_(renderer),
+          scale_(scale),
+          options_(options) {}
     ~GameLoop() {
         if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
         if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
@@ -112,11 +126,9 @@ class GameLoop {
         form_.emplace(TFormServices{random_, audio_, files_});
         tk::Window& window = form_->window;
         SetIcon(window.Icon());
-        SDL_Rect display{0, 0, 1024, 768};
-        if (SDL_GetDisplayBounds(0, &display) != 0) {
-            std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
-        }
-        window.SetScreenSize(display.w, display.h);
+        // The window sees the screen in its own pixels and lays itself out unchanged.
+        const SDL_Rect display = DisplayBounds();
+        window.SetScreenSize(display.w / scale_, display.h / scale_);
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
 
@@ -175,11 +187,12 @@ class GameLoop {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
-                    Deliver([&] { window.Click(event.button.x, event.button.y); });
+                    Deliver(
+                        [&] { window.Click(event.button.x / scale_, event.button.y / scale_); });
                 }
                 break;
             case SDL_MOUSEMOTION:
-                ShowPointer(event.motion.x, event.motion.y);
+                ShowPointer(event.motion.x / scale_, event.motion.y / scale_);
                 break;
             default:
                 return;
@@ -189,11 +202,14 @@ class GameLoop {
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         tk::Window& window = form_->window;
         switch (event.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (event.data1 != window.Width() || event.data2 != window.Height()) {
-                    Deliver([&] { window.Resize(event.data1, event.data2); });
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                const int width = event.data1 / scale_;
+                const int height = event.data2 / scale_;
+                if (width != window.Width() || height != window.Height()) {
+                    Deliver([&] { window.Resize(width, height); });
                 }
                 break;
+            }
             case SDL_WINDOWEVENT_EXPOSED:
                 exposed_ = true;
                 break;
@@ -253,18 +269,21 @@ class GameLoop {
         if (cursor != nullptr && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
     }
 
+    // The icon's pixels of its bottom-left pixel's colour are see-through.
     void SetIcon(const tk::Image& icon) {
         if (!icon) return;
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 24, SDL_PIXELFORMAT_RGB24);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon->Width(), icon->Height(), 32,
+                                                              SDL_PIXELFORMAT_RGBA32);
         if (surface == nullptr) return;
-        for (int y = 0; y < icon->height; ++y) {
+        const tk::Rgb key = icon->KeyColour();
+        for (int y = 0; y < icon->Height(); ++y) {
             auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            for (int x = 0; x < icon->width; ++x) {
+            for (int x = 0; x < icon->Width(); ++x) {
                 const tk::Rgb pixel = icon->At(x, y);
-                row[3 * x] = pixel.r;
-                row[3 * x + 1] = pixel.g;
-                row[3 * x + 2] = pixel.b;
+                row[4 * x] = pixel.r;
+                row[4 * x + 1] = pixel.g;
+                row[4 * x + 2] = pixel.b;
+                row[4 * x + 3] = pixel == key ? 0 : 255;
             }
         }
         SDL_SetWindowIcon(sdlWindow_, surface);
@@ -282,11 +301,7 @@ class GameLoop {
         if (newWidth != width || newHeight != height) return;
         // No window manager (or one that ignores the request), and SDL's maximised flag
         // cannot be trusted: cover the screen ourselves.
-        SDL_Rect display;
-        if (SDL_GetDisplayBounds(0, &display) != 0) {
-            std::fprintf(stderr, "Plimbo: SDL_GetDisplayBounds: %s\n", SDL_GetError());
-            return;
-        }
+        const SDL_Rect display = DisplayBounds();
         SDL_SetWindowPosition(sdlWindow_, display.x, display.y);
         SDL_SetWindowSize(sdlWindow_, display.w, display.h);
     }
@@ -310,6 +325,7 @@ class GameLoop {
     SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
     SDL_Renderer* renderer_;
+    int scale_;
     const RunOptions& options_;
     ClockRandom random_;
     SdlAudio audio_;
@@ -324,6 +340,10 @@ class GameLoop {
 
 }  // namespace
 
+int ScaleFor(int screenWidth, int screenHeight) {
+    return std::max(1, std::min(screenWidth / 1024, screenHeight / 768));
+}
+
 int RunGame(const RunOptions& options) {
     if (const std::string why = NoDesktop(); !why.empty()) {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
@@ -335,9 +355,11 @@ int RunGame(const RunOptions& options) {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
+    const SDL_Rect screen = DisplayBounds();
+    const int scale = ScaleFor(screen.w, screen.h);
     // Borderless at the designed place and size; activation maximises it.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
-        SDL_CreateWindow("Plimbo", 131, 171, 790, 623,
+        SDL_CreateWindow("Plimbo", 131 * scale, 171 * scale, 790 * scale, 623 * scale,
                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE),
         &SDL_DestroyWindow);
     if (!window) {
@@ -353,7 +375,7 @@ int RunGame(const RunOptions& options) {
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {
-        GameLoop loop(window.get(), renderer.get(), options);
+        GameLoop loop(window.get(), renderer.get(), scale, options);
         return loop.Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Plimbo: %s\n", error.what());

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <vector>
+
+#include "toolkit/png.h"
 
 namespace plimbo::platform {
 
@@ -24,13 +27,17 @@ constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
 // A caption measured without a box to hold it (a label that sizes to its text) is measured
 // and drawn by no more than its first this many characters; the game's own are short.
 constexpr std::size_t kLongestCaption = 1024;  // characters
-// Pictures of more pixels than this are written into their textures in place.
+// Pictures of more texels than this are written into their textures in place.
 constexpr std::size_t kLargePicture = 256 * 256;
+// The textures of large pictures kept at once. At 1x every picture fits, so each is made
+// once; at 2x the menu and the game's backdrop alone take 25 MB, and the one out of view
+// is let go and made again when it comes back.
+constexpr std::size_t kLargeTextureBudget = 16u << 20;  // bytes
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
 
-SDL_Rect ToSdl(const Rect& r) {
-    return {r.left, r.top, r.width, r.height};
+constexpr std::uint32_t Opaque(Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
 Rect Offset(Rect r, int left, int top) {
@@ -69,12 +76,13 @@ std::size_t CharactersShown(int width) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+Painter::Painter(SDL_Renderer* renderer, int scale)
+    : renderer_(renderer), scale_(std::max(1, scale)) {}
 
 Painter::~Painter() {
     for (auto& [bitmap, textures] : bitmaps_) {
-        if (textures.plain != nullptr) SDL_DestroyTexture(textures.plain);
-        if (textures.keyed != nullptr) SDL_DestroyTexture(textures.keyed);
+        Forget(textures.plain);
+        Forget(textures.keyed);
     }
     for (auto& [key, text] : texts_) {
         if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
@@ -86,7 +94,11 @@ void Painter::Paint(const tk::Window& window) {
     SetClip(nullptr);
     const Rect all{0, 0, window.Width(), window.Height()};
     const std::size_t first = TopCover(window, 0, 0, all);
-    if (first == kNone) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    // A screen that is no whole multiple of the scale keeps a strip that no window pixel covers.
+    if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
         const Rgb back = window.Colour();
         SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
         SDL_RenderClear(renderer_);
@@ -108,7 +120,7 @@ std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, co
             const Rect rect = picture->DrawRect();
             if (image && !picture->Transparent() &&
                 (picture->GetLook().stretched ||
-                 (image->width >= rect.width && image->height >= rect.height))) {
+                 (image->Width() >= rect.width && image->Height() >= rect.height))) {
                 return k;
             }
         }
@@ -167,21 +179,27 @@ void Painter::PaintComponent(const tk::Component& component, int left, int top, 
 
 void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
     const tk::Image& image = picture.GetPicture();
-    if (!image || image->width <= 0 || image->height <= 0) return;
-    SDL_Texture* texture = BitmapTexture(image, picture.Transparent());
+    if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+    const Texture* texture = BitmapTexture(image, picture.Transparent());
     if (texture == nullptr) return;
     // Natural size from the top-left corner unless stretched; nothing where it does not reach.
-    const Rect at =
-        picture.GetLook().stretched ? box : Rect{box.left, box.top, image->width, image->height};
-    Copy(texture, image->width, image->height, at, clip);
+    const Rect at = picture.GetLook().stretched
+                        ? box
+                        : Rect{box.left, box.top, image->Width(), image->Height()};
+    Copy(texture->texture, texture->width, texture->height, OnScreen(at), clip);
 }
 
 void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
     const auto& look = label.GetLook();
     if (!look.transparent) Fill(box, label.Colour(), clip);
-    int x = box.left;
-    if (look.centred) x += (box.width - TextSize(label.Caption(), label.GetFont()).x) / 2;
-    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, box.top, clip);
+    const SDL_Rect on = OnScreen(box);
+    int x = on.x;
+    if (look.centred) {
+        const TextTexture* text =
+            TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(), label.GetFont().colour);
+        if (text != nullptr) x += (on.w - text->width) / 2;
+    }
+    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip);
 }
 
 void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
@@ -194,14 +212,16 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     Fill(box, enabled ? edit.Colour() : kFace, clip);
     Edge(box, kShadow, tk::kWhite, clip);  // sunken
     const tk::Font& font = edit.GetFont();
-    const int textHeight = TextSize("Ag", font).y;
-    int x = box.left + 3;
-    const int y = box.top + (box.height - textHeight) / 2;
+    const TextTexture* sample = TextEntry("Ag", font, font.colour);
+    const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
+    const SDL_Rect on = OnScreen(box);
+    int x = on.x + 3 * scale_;
+    const int y = on.y + (on.h - textHeight) / 2;
     const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
     const Rect textClip = inside.Intersect(clip);
-    // Room for the text and the caret after it. A text too long for the box shows its end,
-    // where the caret is, as every edit box does; only that end is drawn.
-    const int room = inside.left + inside.width - x - 1;
+    // Room for the text and the caret after it, in screen pixels. A text too long for the box
+    // shows its end, where the caret is, as every edit box does; only that end is drawn.
+    const int room = (inside.left + inside.width - 1) * scale_ - x;
     int width = 0;
     if (const TextTexture* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
                                              enabled ? font.colour : kDisabledText)) {
@@ -211,7 +231,14 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
         width = entry->width;
     }
     if (&edit == edit.Owner().Focus()) {
-        Fill({x + width, y, 1, textHeight}, tk::kBlack, textClip);  // the caret
+        // The caret, one window pixel wide.
+        const SDL_Rect caret{x + width, y, scale_, textHeight};
+        const SDL_Rect within = OnScreen(textClip);
+        SDL_Rect shown;
+        if (SDL_IntersectRect(&caret, &within, &shown)) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &shown);
+        }
     }
 }
 
@@ -220,9 +247,12 @@ void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect&
     Edge(box, tk::kWhite, kDarkShadow, clip);
     Edge({box.left + 1, box.top + 1, box.width - 2, box.height - 2}, kFace, kShadow, clip);
     const tk::Font& font = button.GetFont();
-    const SDL_Point size = TextSize(button.Caption(), font);
-    Text(button.Caption(), font, button.Enabled() ? font.colour : kDisabledText,
-         box.left + (box.width - size.x) / 2, box.top + (box.height - size.y) / 2, clip);
+    const tk::Rgb colour = button.Enabled() ? font.colour : kDisabledText;
+    if (const TextTexture* text = TextEntry(button.Caption(), font, colour)) {
+        const SDL_Rect on = OnScreen(box);
+        Text(button.Caption(), font, colour, on.x + (on.w - text->width) / 2,
+             on.y + (on.h - text->height) / 2, clip);
+    }
     if (&button == button.Owner().Focus()) {
         // The dotted focus rectangle, four pixels inside the edge.
         const Rect focus{box.left + 4, box.top + 4, box.width - 8, box.height - 8};
@@ -244,14 +274,14 @@ void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect&
     for (std::size_t row = 0; row < items.size(); ++row) {
         const int y = box.top + static_cast<int>(row) * list.ItemHeight();
         if (y >= clip.top + clip.height) break;
-        Text(items[row], font, font.colour, box.left + 2, y, clip);
+        Text(items[row], font, font.colour, (box.left + 2) * scale_, y * scale_, clip);
     }
 }
 
 void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
     const Rect r = rect.Intersect(clip);
     if (r.Empty()) return;
-    const SDL_Rect sdl = ToSdl(r);
+    const SDL_Rect sdl = OnScreen(r);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255);
     SDL_RenderFillRect(renderer_, &sdl);
 }
@@ -265,32 +295,38 @@ void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
     Fill({right, rect.top, 1, rect.height}, dark, clip);
 }
 
-void Painter::Copy(SDL_Texture* texture, int width, int height, const Rect& at, const Rect& clip) {
-    if (at.width == width && at.height == height) {
+void Painter::Copy(SDL_Texture* texture, int width, int height, const SDL_Rect& at,
+                   const Rect& clip) {
+    const SDL_Rect within = OnScreen(clip);
+    if (at.w == width && at.h == height) {
         // Unscaled: clip by hand, which keeps the renderer's clip rectangle untouched.
-        const Rect shown = at.Intersect(clip);
-        if (shown.Empty()) return;
-        const SDL_Rect src{shown.left - at.left, shown.top - at.top, shown.width, shown.height};
-        const SDL_Rect dst = ToSdl(shown);
-        SDL_RenderCopy(renderer_, texture, &src, &dst);
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&at, &within, &shown)) return;
+        const SDL_Rect src{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
+        SDL_RenderCopy(renderer_, texture, &src, &shown);
         return;
     }
     SetClip(&clip);
-    const SDL_Rect dst = ToSdl(at);
-    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    SDL_RenderCopy(renderer_, texture, nullptr, &at);
     SetClip(nullptr);
 }
 
+SDL_Rect Painter::OnScreen(const Rect& rect) const {
+    return {rect.left * scale_, rect.top * scale_, rect.width * scale_, rect.height * scale_};
+}
+
 SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
-    const TextTexture* entry = TextEntry(Head(text, kLongestCaption), font, font.colour);
-    if (entry != nullptr) return {entry->width, entry->height};
-    TTF_Font* ttf = fonts_.Get(font);
-    return {0, ttf != nullptr ? TTF_FontHeight(ttf) : 0};
+    const auto inWindow = [&](int screen) { return (screen + scale_ - 1) / scale_; };
+    if (const TextTexture* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
+        return {inWindow(entry->width), inWindow(entry->height)};
+    }
+    TTF_Font* ttf = fonts_.Get(font, scale_);
+    return {0, ttf != nullptr ? inWindow(TTF_FontHeight(ttf)) : 0};
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
                         const Rect& clip) {
-    const int shown = clip.left + clip.width - x;
+    const int shown = (clip.left + clip.width) * scale_ - x;  // screen pixels
     const TextTexture* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
     if (entry == nullptr) return {0, 0};
     Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height}, clip);
@@ -304,7 +340,7 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     std::string key(text);
     key += '\x1f';
     key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
-    key += ',' + std::to_string(face.style) + ',' + std::to_string(font.pixels) + ',' +
+    key += ',' + std::to_string(face.style) + ',' + std::to_string(font.pixels * scale_) + ',' +
            std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
@@ -312,7 +348,7 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     }
     TextTexture entry;
     entry.lastFrame = frame_;
-    if (TTF_Font* ttf = fonts_.Get(font)) {
+    if (TTF_Font* ttf = fonts_.Get(font, scale_)) {
         const std::string line(text);
         if (SDL_Surface* surface =
                 TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255})) {
@@ -332,66 +368,132 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     return cached.texture != nullptr ? &cached : nullptr;
 }
 
-SDL_Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
+const Painter::Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
     BitmapTextures& entry = bitmaps_[image.get()];
     entry.keep = image;
-    SDL_Texture*& texture = transparent ? entry.keyed : entry.plain;
-    if (texture != nullptr) return texture;
+    Texture& texture = transparent ? entry.keyed : entry.plain;
+    if (texture.texture == nullptr && !MakeTexture(*image, transparent, texture)) return nullptr;
+    texture.lastFrame = frame_;
+    return &texture;
+}
+
+bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& texture) {
+    // A built-in picture comes from its artwork at the largest scale there is up to ours
+    // (SDL enlarges it the rest of the way); any other from its pixels.
+    int texels = std::min(scale_, tk::kLargestArtworkScale);
+    while (texels > 1 && bitmap.Artwork(texels) == nullptr)
+        --texels;
+    const tk::PictureFile* file = bitmap.Artwork(texels);
+    const int width = bitmap.Width() * texels;
+    const int height = bitmap.Height() * texels;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // Opaque pictures as 0x00RRGGBB; see-through ones as 0xAARRGGBB with the key colour (the
     // bottom-left pixel's) fully transparent, as SDL makes of a colour key.
     const Uint32 format = transparent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
     // Large pictures are written in place through a lock, which saves a copy of megabytes
     // at start-up; small ones are static textures, which SDL blits faster.
-    const bool large = image->pixels.size() > kLargePicture;
-    texture = SDL_CreateTexture(renderer_, format,
-                                large ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                image->width, image->height);
-    if (texture == nullptr) {
-        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", image->width, image->height,
-                     SDL_GetError());
-        return nullptr;
+    const bool large = count > kLargePicture;
+    if (large) MakeRoomFor(count * sizeof(std::uint32_t));
+    SDL_Texture* made = SDL_CreateTexture(
+        renderer_, format, large ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width,
+        height);
+    if (made == nullptr) {
+        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
+        return false;
     }
     std::vector<std::uint32_t> buffer;
     void* target = nullptr;
-    int pitch = image->width * static_cast<int>(sizeof(std::uint32_t));
+    int pitch = width * static_cast<int>(sizeof(std::uint32_t));
     if (large) {
-        if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) {
-            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", image->width, image->height,
-                         SDL_GetError());
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-            return nullptr;
+        if (SDL_LockTexture(made, nullptr, &target, &pitch) != 0) {
+            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
+            SDL_DestroyTexture(made);
+            return false;
         }
     } else {
-        buffer.resize(image->pixels.size());
+        buffer.resize(count);
         target = buffer.data();
     }
-    const Rgb key = image->KeyColour();
-    const Rgb* from = image->pixels.data();
-    for (int y = 0; y < image->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < image->width; ++x, ++from) {
-            const bool seeThrough = transparent && *from == key;
-            row[x] = seeThrough ? 0u
-                                : 0xFF000000u | (std::uint32_t{from->r} << 16) |
-                                      (std::uint32_t{from->g} << 8) | from->b;
+    const auto rowAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                static_cast<std::ptrdiff_t>(y) * pitch);
+    };
+    const auto putRow = [&](int y, const Rgb* from) {
+        std::uint32_t* row = rowAt(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = Opaque(from[x]);
+    };
+    bool decoded = true;
+    if (file != nullptr) {
+        try {
+            tk::DecodePng(*file, putRow);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Plimbo: %s\n", error.what());
+            decoded = false;
+        }
+    } else {
+        const std::vector<Rgb>& pixels = bitmap.Pixels();
+        for (int y = 0; y < height; ++y)
+            putRow(y, pixels.data() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    if (decoded && transparent) {
+        // The key is known once the last row is in: the see-through pixels go in a second pass.
+        const std::uint32_t key = rowAt(height - 1)[0];
+        for (int y = 0; y < height; ++y) {
+            std::uint32_t* row = rowAt(y);
+            for (int x = 0; x < width; ++x) {
+                if (row[x] == key) row[x] = 0;
+            }
         }
     }
     if (large) {
-        SDL_UnlockTexture(texture);
+        SDL_UnlockTexture(made);
     } else {
-        SDL_UpdateTexture(texture, nullptr, buffer.data(), pitch);
+        SDL_UpdateTexture(made, nullptr, buffer.data(), pitch);
     }
-    SDL_SetTextureBlendMode(texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    return texture;
+    if (!decoded) {
+        SDL_DestroyTexture(made);
+        return false;
+    }
+    SDL_SetTextureBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // A squeezed banner reads better blended than with rows left out; see-through pictures
+    // keep whole pixels, or their edges would blend with the transparent ones.
+    if (!transparent) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    texture = Texture{made, width, height, frame_, large};
+    if (large) largeBytes_ += count * sizeof(std::uint32_t);
+    return true;
+}
+
+void Painter::MakeRoomFor(std::size_t wanted) {
+    while (largeBytes_ + wanted > kLargeTextureBudget) {
+        Texture* oldest = nullptr;
+        for (auto& [bitmap, textures] : bitmaps_) {
+            for (Texture* t : {&textures.plain, &textures.keyed}) {
+                if (t->texture == nullptr || !t->large || t->lastFrame == frame_) continue;
+                if (oldest == nullptr || t->lastFrame < oldest->lastFrame) oldest = t;
+            }
+        }
+        // Everything large is on view: go over the budget rather than draw less.
+        if (oldest == nullptr) return;
+        Forget(*oldest);
+    }
+}
+
+void Painter::Forget(Texture& texture) {
+    if (texture.texture == nullptr) return;
+    SDL_DestroyTexture(texture.texture);
+    if (texture.large) {
+        largeBytes_ -=
+            static_cast<std::size_t>(texture.width) * texture.height * sizeof(std::uint32_t);
+    }
+    texture = Texture{};
 }
 
 void Painter::ForgetUnusedBitmaps() {
     for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
         if (it->second.keep.use_count() == 1) {
-            if (it->second.plain != nullptr) SDL_DestroyTexture(it->second.plain);
-            if (it->second.keyed != nullptr) SDL_DestroyTexture(it->second.keyed);
+            Forget(it->second.plain);
+            Forget(it->second.keyed);
             it = bitmaps_.erase(it);
         } else {
             ++it;
@@ -420,7 +522,7 @@ void Painter::SetClip(const Rect* clip) {
         clipSet_ = false;
         return;
     }
-    const SDL_Rect sdl = ToSdl(*clip);
+    const SDL_Rect sdl = OnScreen(*clip);
     if (clipSet_ && SDL_RectEquals(&sdl, &clip_)) return;
     SDL_RenderSetClipRect(renderer_, &sdl);
     clip_ = sdl;

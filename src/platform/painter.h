@@ -1,5 +1,7 @@
 // Draws the window's component tree with an SDL renderer: stacking order, clipping to
-// parents, colour-key transparency. Bitmaps and texts become textures once and are reused.
+// parents, colour-key transparency, all at a whole-number scale (2 on a screen of at least
+// 2048 x 1536). Bitmaps and texts become textures once and are reused; built-in pictures go
+// from their artwork at that scale straight into their textures.
 #pragma once
 
 #include <SDL.h>
@@ -16,31 +18,44 @@ namespace plimbo::platform {
 
 class Painter {
   public:
-    explicit Painter(SDL_Renderer* renderer);
+    // `scale`: screen pixels to one window pixel, 1 or more.
+    explicit Painter(SDL_Renderer* renderer, int scale = 1);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    int Scale() const { return scale_; }
+
     // Draws one whole frame into the renderer's target; presenting it is the caller's.
     void Paint(const tk::Window& window);
 
-    // The size of a caption in a font, in pixels.
+    // The size of a caption in a font, in window pixels (rounded up).
     SDL_Point TextSize(const std::string& text, const tk::Font& font);
 
     // What the cached texts take: their pixels and keys, in bytes.
     std::size_t TextCacheBytes() const { return textBytes_; }
 
+    // Bytes held by the textures of large pictures (tests and benchmarks).
+    std::size_t LargeTextureBytes() const { return largeBytes_; }
+
   private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;  // texels
+        int height = 0;
+        std::uint64_t lastFrame = 0;
+        bool large = false;
+    };
     struct BitmapTextures {
         tk::Image keep;  // holds the bitmap, so that its address is not reused while cached
-        SDL_Texture* plain = nullptr;
-        SDL_Texture* keyed = nullptr;
+        Texture plain;
+        Texture keyed;
     };
     // A text as drawn once; a text that could not be drawn is kept too, with no texture, so
     // that it is not tried again on every frame.
     struct TextTexture {
         SDL_Texture* texture = nullptr;
-        int width = 0;
+        int width = 0;  // screen pixels
         int height = 0;
         std::uint64_t lastFrame = 0;
         std::size_t bytes = 0;  // its pixels and its key
@@ -61,30 +76,39 @@ class Painter {
     void PaintButton(const tk::Button& button, const tk::Rect& box, const tk::Rect& clip);
     void PaintListBox(const tk::ListBox& list, const tk::Rect& box, const tk::Rect& clip);
 
-    // Primitives, each clipped to `clip`.
+    // Primitives: rectangles in window pixels, each clipped to `clip`.
     void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
-    void Copy(SDL_Texture* texture, int width, int height, const tk::Rect& at,
+    // Copies a whole texture onto `at`, in screen pixels, scaling it to fit.
+    void Copy(SDL_Texture* texture, int width, int height, const SDL_Rect& at,
               const tk::Rect& clip);
-    // Draws a caption with its top-left corner at (x, y), as far as `clip` lets it show;
-    // returns the size of what was drawn.
+    // Draws a caption with its top-left corner at (x, y) in screen pixels, as far as `clip`
+    // lets it show; returns the size of what was drawn, in screen pixels.
     SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
                    const tk::Rect& clip);
     // The text drawn once and cached; nullptr when it is empty or cannot be drawn. Callers
     // cut a text to what its box can show, so that a line of any length costs no more.
     const TextTexture* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
+    SDL_Rect OnScreen(const tk::Rect& rect) const;
 
-    SDL_Texture* BitmapTexture(const tk::Image& image, bool transparent);
+    const Texture* BitmapTexture(const tk::Image& image, bool transparent);
+    bool MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& texture);
+    // Lets go of the large textures not drawn in this frame, least recently drawn first,
+    // until `wanted` more bytes stay within the budget.
+    void MakeRoomFor(std::size_t wanted);
+    void Forget(Texture& texture);
     void ForgetUnusedBitmaps();
     void ForgetOldTexts();
     void SetClip(const tk::Rect* clip);
 
     SDL_Renderer* renderer_;
+    int scale_;
     FontBook fonts_;
     std::unordered_map<const tk::Bitmap*, BitmapTextures> bitmaps_;
     std::unordered_map<std::string, TextTexture> texts_;
     std::size_t textBytes_ = 0;
     std::size_t bitmapsAtLastSweep_ = 0;
+    std::size_t largeBytes_ = 0;
     std::uint64_t frame_ = 0;
     bool clipSet_ = false;
     SDL_Rect clip_{};

@@ -1,6 +1,9 @@
-// Bitmaps: immutable shared pictures, so copying a picture is copying a reference.
+// Bitmaps: immutable shared pictures, so copying a picture is copying a reference. A built-in
+// picture keeps the PNG files the build rendered from its artwork and decodes its pixels only
+// when they are first asked for: the painter draws straight from the files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,26 +16,54 @@ struct Rgb {
     std::uint8_t b = 0;
     friend bool operator==(Rgb, Rgb) = default;
 };
+static_assert(sizeof(Rgb) == 3, "rows of Rgb are decoded in place as 8-bit RGB");
 
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kGrey{128, 128, 128};
 inline constexpr Rgb kAqua{0, 255, 255};
 
-// A picture's pixels, row by row from the top. Never changed once made.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
+// A PNG file built into the program.
+struct PictureFile {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
 
-    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+// Built-in artwork is rendered at the picture's own size and at twice that size.
+inline constexpr int kLargestArtworkScale = 2;
+
+class Bitmap {
+  public:
+    // A picture of these pixels, row by row from the top (width x height of them).
+    Bitmap(int width, int height, std::vector<Rgb> pixels);
+    // A built-in picture from its artwork rendered at 1x and at 2x (none: `atTwo` empty).
+    // Throws std::runtime_error when a file is not a readable PNG or the 2x one is not twice
+    // the size of the 1x one.
+    Bitmap(PictureFile atOne, PictureFile atTwo);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Row by row from the top; a built-in picture decodes them on the first call.
+    const std::vector<Rgb>& Pixels() const;
+    Rgb At(int x, int y) const { return Pixels()[static_cast<std::size_t>(y * width_ + x)]; }
     // The see-through colour of a transparent picture is its bottom-left pixel.
-    Rgb KeyColour() const { return At(0, height - 1); }
+    Rgb KeyColour() const { return At(0, height_ - 1); }
+
+    // A built-in picture's artwork rendered at `scale` times its size (1 or 2), nullptr for
+    // other pictures and other scales.
+    const PictureFile* Artwork(int scale) const;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    PictureFile artwork_[kLargestArtworkScale];
+    // Decoded from artwork_[0] on first use: the cache of a picture that never changes.
+    mutable std::vector<Rgb> pixels_;
 };
 
 using Image = std::shared_ptr<const Bitmap>;
 
-// A bitmap of one colour, with an optional border of another (placeholder art).
+// A bitmap of one colour.
 Image SolidImage(int width, int height, Rgb fill);
 
 }  // namespace tk

@@ -124,8 +124,8 @@ Picture::Picture(Component& parent, std::string name, Rect bounds, bool visible,
 void Picture::SetPicture(Image picture) {
     Change([&] { picture_ = std::move(picture); });
     if (look_.sizesToPicture && picture_) {
-        SetWidth(picture_->width);
-        SetHeight(picture_->height);
+        SetWidth(picture_->Width());
+        SetHeight(picture_->Height());
     }
 }
 

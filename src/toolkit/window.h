@@ -33,7 +33,8 @@ class Window : public Component {
     Window(std::string caption, Rect bounds);
 
     const std::string& Caption() const { return caption_; }
-    // The picture the desktop shows for the program.
+    // The picture the desktop shows for the program; pixels of its bottom-left pixel's colour
+    // are see-through.
     const Image& Icon() const { return icon_; }
     void SetIcon(Image icon) { icon_ = std::move(icon); }
     Timers& GetTimers() { return timers_; }

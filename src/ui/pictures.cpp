@@ -1,7 +1,12 @@
 #include "ui/pictures.h"
 
-#include <algorithm>
+#include <array>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/artwork.h"
 
 namespace plimbo::pictures {
 
@@ -9,109 +14,103 @@ namespace {
 
 using tk::Rgb;
 
-// A rounded square tile: the four corners in the see-through colour.
-tk::Image Tile(Rgb fill, Rgb key) {
-    auto bitmap = std::make_shared<tk::Bitmap>();
-    bitmap->width = 20;
-    bitmap->height = 20;
-    bitmap->pixels.assign(400, fill);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 20; ++x) {
-            const int dx = x < 3 ? 3 - x : (x > 16 ? x - 16 : 0);
-            const int dy = y < 3 ? 3 - y : (y > 16 ? y - 16 : 0);
-            if (dx * dx + dy * dy > 4) bitmap->pixels[static_cast<std::size_t>(y * 20 + x)] = key;
-        }
-    }
-    return bitmap;
+tk::Image FromArtwork(const artwork::Rendering& rendering) {
+    return std::make_shared<const tk::Bitmap>(rendering.atOne, rendering.atTwo);
 }
 
-// A backdrop of one colour with a frame of another, so that its extent shows.
-tk::Image Framed(int width, int height, Rgb fill, Rgb frame) {
-    constexpr int kFrame = 4;  // pixels
-    auto bitmap = std::make_shared<tk::Bitmap>();
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->pixels.assign(static_cast<std::size_t>(width * height), frame);
-    for (int y = kFrame; y < height - kFrame; ++y) {
-        const auto row = bitmap->pixels.begin() + y * width;
-        std::fill(row + kFrame, row + width - kFrame, fill);
+// The 16 colours of the classic palette.
+constexpr std::array<Rgb, 16> kClassicColours{{
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
+}};
+
+Rgb NearestClassicColour(Rgb colour) {
+    Rgb nearest = kClassicColours[0];
+    int best = -1;
+    for (const Rgb candidate : kClassicColours) {
+        const int dr = colour.r - candidate.r;
+        const int dg = colour.g - candidate.g;
+        const int db = colour.b - candidate.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
     }
-    return bitmap;
+    return nearest;
 }
 
 }  // namespace
 
 tk::Image MenuPicture() {
-    return Framed(1024, 768, {120, 180, 230}, {20, 40, 120});
+    return FromArtwork(artwork::Menu);
 }
 tk::Image GameBackdrop() {
-    return Framed(1024, 768, {110, 170, 225}, {90, 140, 200});
+    return FromArtwork(artwork::GameBackdrop);
 }
 tk::Image PlayfieldBackground() {
-    return Framed(440, 560, {70, 130, 200}, {60, 110, 180});
+    return FromArtwork(artwork::Playfield);
 }
 tk::Image SidePanel() {
-    return Framed(70, 400, {40, 60, 110}, {90, 110, 160});
+    return FromArtwork(artwork::SidePanel);
 }
 tk::Image HighScoreBackdrop() {
-    return Framed(440, 560, {0, 0, 0}, {128, 128, 128});
+    return FromArtwork(artwork::HighScorePanel);
 }
 tk::Image BonusBanner() {
-    return Framed(70, 100, {130, 190, 240}, {250, 250, 250});
+    return FromArtwork(artwork::BonusBanner);
 }
 
 tk::Image BlockTile(int kind) {
-    if (kind == 0) return Tile({170, 215, 250}, kCream);  // the bonus drop
-    if (kind == 4) return Tile({200, 225, 245}, tk::kWhite);
-    if (kind == 10) kind = 1;  // two kinds share one look
-    const auto shade = static_cast<std::uint8_t>(150 + kind * 8);
-    return Tile({shade, static_cast<std::uint8_t>(shade + 20), 250}, kCream);
+    static constexpr const artwork::Rendering* kTiles[12] = {
+        &artwork::Drop,   &artwork::Block1, &artwork::Block2, &artwork::Block3,
+        &artwork::Block4, &artwork::Block5, &artwork::Block6, &artwork::Block7,
+        &artwork::Block8, &artwork::Block9, &artwork::Block1,  // kinds 1 and 10 look alike
+        &artwork::Block11};
+    if (kind < 0 || kind >= 12) throw std::out_of_range("no tile b" + std::to_string(kind));
+    return FromArtwork(*kTiles[kind]);
 }
 
 tk::Image SpecialS() {
-    return Tile({60, 70, 90}, kCream);
+    return FromArtwork(artwork::SpecialS);
 }
 tk::Image SpecialC() {
-    return Tile({230, 230, 215}, kCream);
+    return FromArtwork(artwork::SpecialC);
 }
 tk::Image SpecialB() {
-    return Tile({230, 190, 40}, kCream);
+    return FromArtwork(artwork::SpecialB);
 }
 tk::Image SpecialHV() {
-    return Tile({40, 80, 200}, kNearBlack);
+    return FromArtwork(artwork::ArrowsLeftRight);
 }
 tk::Image SpecialUN() {
-    return Tile({40, 60, 170}, kNearBlack);
+    return FromArtwork(artwork::ArrowsUpDown);
 }
 tk::Image SmallBlock() {
-    return Tile({225, 235, 245}, kCream);
+    return FromArtwork(artwork::SmallBlock);
 }
 
 tk::Image WindowIcon() {
-    constexpr Rgb kNavy{0, 0, 128};
-    constexpr Rgb kCyan{0, 255, 255};
-    constexpr Rgb kYellow{255, 255, 0};
-    constexpr Rgb kSilver{192, 192, 192};
-    auto bitmap = std::make_shared<tk::Bitmap>();
-    bitmap->width = 32;
-    bitmap->height = 32;
-    bitmap->pixels.assign(32 * 32, kNavy);
-    // Four blocks of a falling piece over a settled row, in 7-pixel squares.
-    const auto block = [&](int column, int row, Rgb colour) {
-        for (int y = 1; y < 7; ++y) {
-            for (int x = 1; x < 7; ++x) {
-                bitmap->pixels[static_cast<std::size_t>((row * 8 + y) * 32 + column * 8 + x)] =
-                    colour;
-            }
-        }
-    };
-    block(1, 0, kCyan);
-    block(1, 1, kCyan);
-    block(2, 1, kCyan);
-    block(1, 2, kCyan);
-    for (int column = 0; column < 4; ++column)
-        block(column, 3, column == 2 ? kYellow : kSilver);
-    return bitmap;
+    const tk::Bitmap rendered(artwork::Icon.atOne, artwork::Icon.atTwo);
+    std::vector<Rgb> pixels = rendered.Pixels();
+    for (Rgb& pixel : pixels)
+        pixel = NearestClassicColour(pixel);
+    return std::make_shared<const tk::Bitmap>(rendered.Width(), rendered.Height(),
+                                              std::move(pixels));
 }
 
 }  // namespace plimbo::pictures

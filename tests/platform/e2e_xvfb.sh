@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# The real game in a real window on a bare X server (Xvfb, no window manager): the window
-# must cover the 1024 x 768 screen and show the menu, F2 must open the high-score panel and
-# Enter close it (so keys reach the window), and Esc must end the game with status 0.
+# The real game in a real window on a bare X server (Xvfb, no window manager), on a screen of
+# 1024 x 768 and on one of 2048 x 1536, where the game draws everything at twice the size.
+# On each the window must cover the screen and show the artwork exactly as the build
+# rendered it for that scale; F2 and Enter must open and close the high-score panel, whose
+# rows fit the list; F1 must start a game whose bonus banner unrolls, whose tiles show the
+# playfield through their corners, and P pause it; a mouse click on OK must close the panel.
+# At 1024 x 768 besides: Left moves the piece, a second game ends, a typed name is saved. Esc
+# on the menu must end the game with status 0.
 #
-#   e2e_xvfb.sh GAME SOUND_LIBRARY [SCREENSHOT_FOLDER]
+#   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER [SCREENSHOT_FOLDER]
 #
-# Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick). The screenshots are left in
+# ARTWORK_FOLDER holds the build's renderings (1x/*.png, 2x/*.png). Needs Xvfb, xdotool, xwd
+# (x11-apps) and ImageMagick. The screenshots (1x-menu.png, 2x-game.png, ...) are left in
 # SCREENSHOT_FOLDER (default: the current folder) for people to look at.
 set -euo pipefail
 
 game=$(realpath "$1")
 library=$(realpath "$2")
-shots=${3:-$PWD}
+art=$(realpath "$3")
+shots=${4:-$PWD}
 mkdir -p "$shots"
 
-for tool in Xvfb xdotool xwd convert; do
+for tool in Xvfb xdotool xwd convert compare; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
@@ -30,17 +37,51 @@ fail() {
     exit 1
 }
 
-plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+# A table with a row as long as a name makes it, so that the panel shows how rows fit.
+table() {
+    printf '%s\r\n' 12 1250 12 1000 1 1012 1 0 1 0 1 0 1 0 1 0 1 0 \
+        '12 L   1250 P ABC' '12 L   1000 P ABCDEFGHIJ' '1 L    1012 P Tester' \
+        '   .......' '  .........' ' ...........' '.............' ' ............' \
+        '  ..........'
+}
 
-# A fresh working folder holding only the sound library; no sound card needed.
-mkdir -p "$work/run/dat"
-cp "$library" "$work/run/dat/plimbo.sdl"
-# In a sanitizer build, leaks inside the system libraries are not the game's.
-suppressions=$(dirname "$(realpath "$0")")/lsan.supp
-(cd "$work/run" && SDL_AUDIODRIVER=dummy \
-    LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    exec "$game") >"$work/game.log" 2>&1 &
-game_pid=$!
+# Starts Xvfb at $1 and the game in a fresh working folder holding the sound library and the
+# table above; no sound card needed.
+start() {
+    local size=$1
+    plimbo_start_xvfb "$work" "$size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    rm -rf "$work/run"
+    mkdir -p "$work/run/dat"
+    cp "$library" "$work/run/dat/plimbo.sdl"
+    table >"$work/run/highscr.qwe"
+    # In a sanitizer build, leaks inside the system libraries are not the game's.
+    local suppressions
+    suppressions=$(dirname "$(realpath "$0")")/lsan.supp
+    (cd "$work/run" && SDL_AUDIODRIVER=dummy \
+        LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    window=
+    within 10 find_window || fail "no window named Plimbo within 10 s"
+    within 5 covers_screen "$size" || fail "the window does not cover the screen: $geometry"
+}
+
+# Esc on the menu quits; the game must end with status 0. Then the display goes.
+quit() {
+    xdotool key Escape
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    ((status == 0)) || fail "the game ended with status $status"
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+}
 
 # Polls a test for up to $1 seconds.
 within() {
@@ -54,110 +95,185 @@ within() {
     done
 }
 
-window=
 find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
-within 10 find_window || fail "no window named Plimbo within 10 s"
-
 geometry=
 covers_screen() {
     geometry=$(xdotool getwindowgeometry "$window")
-    [[ $geometry == *"Position: 0,0"* && $geometry == *"Geometry: 1024x768"* ]]
+    [[ $geometry == *"Position: 0,0"* && $geometry == *"Geometry: $1"* ]]
 }
-within 5 covers_screen || fail "the window does not cover the screen: $geometry"
 
 shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
-# The colour of one pixel of a screenshot as RRGGBB.
-pixel() {
-    convert "$shots/$1.png" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
-        grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#' | tr a-f A-F
+
+# Pixels that differ between the rectangle W x H at (X, Y), in window pixels, of a screenshot
+# and the rectangle at (AX, AY) of a picture rendered at the scale s:
+#   differ SHOT X Y W H PICTURE AX AY
+differ() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5 picture=$6 ax=$7 ay=$8
+    convert "$shots/$name.png" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
+        "$work/a.png"
+    convert "$art/${s}x/$picture.png" -alpha off \
+        -crop "$((w * s))x$((h * s))+$((ax * s))+$((ay * s))" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
-# Takes screenshots until pixel ($2, $3) has colour $4.
-shows() {
-    local name=$1 x=$2 y=$3 colour=$4
-    shot "$name" && [[ $(pixel "$name" "$x" "$y") == "$colour" ]]
+# Takes screenshots until the rectangle equals (or, with "!" first, no longer equals) the
+# picture there.
+until_shows() {
+    local expect=same
+    [[ $1 == "!" ]] && { expect=other; shift; }
+    shot "$1" || return 1
+    local d
+    d=$(differ "$@")
+    if [[ $expect == same ]]; then [[ $d == 0 ]]; else [[ $d != 0 ]]; fi
 }
-expect() {
-    local name=$1 x=$2 y=$3 colour=$4 what=$5
-    local seen
-    seen=$(pixel "$name" "$x" "$y")
-    [[ $seen == "$colour" ]] || fail "$what: pixel ($x, $y) of $name.png is $seen, not $colour"
-}
-
-# The menu picture (sky blue 120,180,230 inside a dark blue frame 20,40,120) covers the screen.
-menu=78B4E6
-frame=142878
-within 5 shows menu 512 384 $menu || fail "no menu picture in the middle of the screen"
-expect menu 1 1 $frame "the menu picture's frame at the top-left corner"
-expect menu 1022 766 $frame "the menu picture's frame at the bottom-right corner"
-expect menu 100 600 $menu "the menu picture"
-
-# F2 on the menu shows the high-score panel (440 x 560 at 292, 104): a grey frame around black.
-xdotool key F2
-within 5 shows scores 294 106 808080 || fail "F2 did not show the high-score panel"
-expect scores 512 140 000000 "the high-score panel's black field"
-expect scores 290 384 $menu "the menu left of the high-score panel"
-
-# Enter clicks the focused OK button: the panel goes.
-xdotool key Return
-within 5 shows back 294 106 $menu || fail "Enter did not close the high-score panel"
-
-# Again, and a mouse click on the OK button (123 x 25 at 449, 410) closes it too.
-xdotool key F2
-within 5 shows scores-again 294 106 808080 || fail "F2 did not show the high-score panel again"
-xdotool mousemove 510 422 click 1
-within 5 shows clicked 294 106 $menu || fail "a click on OK did not close the high-score panel"
-
-# Whether a rectangle (x, y, width, height) of a screenshot holds a pixel of colour $6.
-holds() {
-    local name=$1 x=$2 y=$3 width=$4 height=$5 colour=$6
-    local pixels
-    pixels=$(convert "$shots/$name.png" -crop "${width}x${height}+$x+$y" +repage -depth 8 txt:-)
-    [[ ${pixels^^} == *"#$colour"* ]]
-}
-# Takes screenshots until the rectangle holds (or, with "!", no longer holds) the colour.
-until_holds() {
-    local name=$1
-    shift
-    if [[ $1 == "!" ]]; then
-        shift
-        shot "$name" && ! holds "$name" "$@"
-    else
-        shot "$name" && holds "$name" "$@"
-    fi
+# Pixels of a rectangle (window pixels) of a screenshot that pass an -fx test such as
+# 'r>0.8&&b<0.4', as a whole number.
+count() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5 test=$6
+    convert "$shots/$name.png" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
+        -fx "($test)?1:0" -format '%[fx:round(mean*w*h)]' info:
 }
 
-# F1 starts a game: the side panel (40,60,110 at 200,104) and the playfield come up, and the
-# first piece, a bonus piece of three light-blue drops (170,215,250), falls in columns 5, 7
-# and 9. The playfield is at 292,104; column c has its middle at x = 302 + 20c.
-drop=AAD7FA
-xdotool key F1
-within 5 shows game 230 450 283C6E || fail "F1 did not show the game screen"
-within 5 until_holds falling 402 104 1 440 $drop || fail "no bonus piece in column 5"
-holds falling 342 104 1 440 $drop && fail "a drop in column 2 before any key"
+# Where things are on a 1024 x 768 window (in window pixels): the playfield and the
+# high-score panel at 292, 104, the side panel at 200, 104, the list at 436, 218.
+playfield_x=292 playfield_y=104 side_x=200 side_y=104 list_x=436 list_y=218
 
+# Every cell of the playfield (from row $2 down) that shows a tile must show the playfield's
+# own background in its four corners. Reads the screenshot and the playfield's picture once
+# each, a pixel a line.
+check_tile_corners() {
+    local name=$1 rows_from=$2
+    local top=$((rows_from * 20)) width=$((440 * s))
+    local size="${width}x$(((560 - top) * s))"
+    convert "$shots/$name.png" -crop "$size+$((playfield_x * s))+$(((playfield_y + top) * s))" \
+        +repage -depth 8 rgb:- | od -An -v -tx1 -w3 >"$work/screen.txt"
+    convert "$art/${s}x/playfield.png" -alpha off -crop "$size+0+$((top * s))" +repage \
+        -depth 8 rgb:- | od -An -v -tx1 -w3 >"$work/playfield.txt"
+    awk -v s="$s" -v width="$width" -v rows=$((28 - rows_from)) -v first="$rows_from" '
+        FNR == 1 { file++ }
+        file == 1 { screen[FNR - 1] = $0; next }
+        { back[FNR - 1] = $0 }
+        END {
+            side = 20 * s; tiles = 0; bad = 0
+            for (row = 0; row < rows; row++) for (column = 0; column < 22; column++) {
+                x = column * side; y = row * side
+                middle = (y + side / 2) * width + x + side / 2
+                if (screen[middle] == back[middle]) continue
+                tiles++
+                corner[1] = y * width + x; corner[2] = corner[1] + side - 1
+                corner[3] = corner[1] + (side - 1) * width; corner[4] = corner[3] + side - 1
+                for (k = 1; k <= 4; k++) if (screen[corner[k]] != back[corner[k]]) {
+                    bad++
+                    print "the tile in column " column ", row " row + first ", corner " k \
+                        ", shows" screen[corner[k]] " where the playfield has" back[corner[k]]
+                }
+            }
+            print tiles " tiles"
+            exit bad > 0 || tiles < 20
+        }' "$work/screen.txt" "$work/playfield.txt"
+}
+
+# Checks both scales share: the menu, the high-score panel, a game with its banner, tiles
+# and pause notice. Screenshots are named "${s}x-...".
+common_checks() {
+    local p=${s}x
+    # The menu covers the screen, pixel for pixel the artwork at this scale.
+    within 5 until_shows "$p-menu" 0 0 1024 768 menu 0 0 ||
+        fail "$p: the menu is not the menu picture: $(differ "$p-menu" 0 0 1024 768 menu 0 0) pixels differ"
+    # Its three lines in yellow, each further right than the one above.
+    local left top yellow
+    for line in "310 215" "410 315" "510 415"; do
+        read -r left top <<<"$line"
+        yellow=$(count "$p-menu" "$left" "$top" 200 60 'r>0.78&&g>0.59&&b<0.43')
+        ((yellow > 800 * s * s)) || fail "$p: only $yellow yellow pixels in the menu line at $left, $top"
+    done
+
+    # F2 shows the high-score panel over the menu: its marble frame as rendered.
+    xdotool key F2
+    within 5 until_shows "$p-scores" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+        fail "$p: F2 did not show the high-score panel"
+    # The table's first row fits the list: ink near the list's right end, none in its last
+    # three columns. The long row is cut at the list's edge and draws nothing beyond it.
+    local ink
+    ink=$(count "$p-scores" $((list_x + 149)) "$list_y" 17 16 'r>0.1')
+    ((ink > 10 * s * s)) || fail "$p: the first row does not reach its last letters ($ink pixels)"
+    ink=$(count "$p-scores" $((list_x + 166)) "$list_y" 3 16 'r>0.1')
+    ((ink == 0)) || fail "$p: the first row runs into the list's right edge ($ink pixels)"
+    ink=$(count "$p-scores" $((list_x + 169)) $((list_y + 16)) 12 16 'r>0.1')
+    ((ink == 0)) || fail "$p: the long row is drawn beyond the list ($ink pixels)"
+
+    # Enter clicks the focused OK button: the panel goes.
+    xdotool key Return
+    within 5 until_shows "$p-back" 0 0 1024 768 menu 0 0 || fail "$p: Enter did not close the high-score panel"
+
+    # F1 starts a game: the first piece is a bonus piece, and the bonus banner unrolls over
+    # the top of the side panel. A screenshot while it is between 20 and 80 pixels down.
+    xdotool key F1
+    half_unrolled() {
+        shot "$p-banner" &&
+            [[ $(differ "$p-banner" "$side_x" $((side_y + 15)) 70 1 side-panel 0 15) != 0 &&
+                $(differ "$p-banner" "$side_x" $((side_y + 85)) 70 1 side-panel 0 85) == 0 ]]
+    }
+    local end=$((SECONDS + 5))
+    until half_unrolled; do
+        ((SECONDS < end)) || fail "$p: no screenshot of the bonus banner half unrolled"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    done
+}
+
+# --- At 1024 x 768 ---------------------------------------------------------------------
+s=1
+start 1024x768
+common_checks
+
+# The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c).
+column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 200 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
+falling() { shot falling && column_shows_piece falling 5; }
+within 5 falling || fail "no bonus piece in column 5"
+column_shows_piece falling 2 && fail "a drop in column 2 before any key"
 # Three times Left: the drops move to columns 2, 4 and 6.
 xdotool key Left Left Left
-within 5 until_holds shifted 342 104 1 440 $drop || fail "Left did not move the piece"
-holds shifted 402 104 1 440 $drop && fail "a drop left behind in column 5 after three Lefts"
+shifted() { shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
+within 5 shifted || fail "Left did not move the piece"
 
-# P pauses: the white notice "Pause (P)" at 120, 400, partly under the side panel.
-holds shifted 120 400 80 24 FFFFFF && fail "a pause notice before P"
-xdotool key p
-within 5 until_holds paused 120 400 80 24 FFFFFF || fail "P did not show the pause notice"
+# Drops the bonus piece fast, waits for the banner to roll up (the words over the preview
+# show again) and the preview of the next piece, then photographs the game and pauses it. With the game paused the score
+# pop-up flies out of sight, and the tiles are checked.
+game_and_pause() {
+    local p=${s}x
+    # The bonus piece dropped fast is gone in about 1.5 s, after the banner has unrolled.
+    xdotool key Down
+    game_on_view() {
+        shot "$p-game" &&
+            [[ $(differ "$p-game" "$side_x" "$side_y" 70 35 side-panel 0 0) == 0 &&
+                $(differ "$p-game" $((side_x + 10)) $((side_y + 50)) 50 40 side-panel 10 50) != 0 ]]
+    }
+    within 20 game_on_view || fail "$p: no game screen with the banner rolled up and a preview"
+    # P pauses: the white notice "Pause (P)" at 120, 400, partly under the side panel.
+    (($(count "$p-game" 120 400 80 24 'r==1&&g==1&&b==1') == 0)) || fail "$p: a pause notice before P"
+    xdotool key p
+    sleep 1.5
+    shot "$p-pause"
+    (($(count "$p-pause" 120 400 80 24 'r==1&&g==1&&b==1') > 20 * s * s)) ||
+        fail "$p: P did not show the pause notice"
+    check_tile_corners "$p-pause" "$1" >"$work/corners.txt" ||
+        fail "$p: tiles that hide the playfield in their corners: $(cat "$work/corners.txt")"
+}
+game_and_pause 0
 
 # Esc ends the game: back to the menu.
 xdotool key Escape
-within 5 shows menu-again 512 384 $menu || fail "Esc in a game did not return to the menu"
+within 5 until_shows 1x-menu-again 0 0 1024 768 menu 0 0 || fail "Esc in a game did not return to the menu"
 
-# A second game, fast-dropped until the pieces pile up to the top: game over. With no table
-# file every result enters the table, so the high-score panel asks for a name.
+# A second game, fast-dropped until the pieces pile up to the top: game over. The table
+# holds results of level 1 and no points, which any finished game beats, so the high-score
+# panel asks for a name.
 xdotool key F1
-within 5 shows second-game 100 600 6EAAE1 || fail "F1 did not start a second game"
+within 5 until_shows ! second-game 0 0 1024 768 menu 0 0 || fail "F1 did not start a second game"
 game_over=
 for _ in $(seq 600); do
     xdotool key Down
     sleep 0.1
-    if shows game-over 512 140 000000; then
+    if until_shows game-over "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0; then
         game_over=yes
         break
     fi
@@ -176,19 +292,42 @@ within 5 saved || fail "Enter in the name box did not save the name: $(cat "$wor
 
 # OK (Enter on the focused button) goes back to the menu.
 xdotool key Return
-within 5 shows menu-after-game 512 384 $menu || fail "OK did not return to the menu"
+within 5 until_shows menu-after-game 0 0 1024 768 menu 0 0 || fail "OK did not return to the menu"
 
-# Esc on the menu quits.
+# Again, and a mouse click on the OK button (123 x 25 at 449, 410) closes it too.
+xdotool key F2
+within 5 until_shows scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    fail "F2 did not show the high-score panel again"
+xdotool mousemove 510 422 click 1
+within 5 until_shows clicked 0 0 1024 768 menu 0 0 || fail "a click on OK did not close the high-score panel"
+quit
+
+# --- At 2048 x 1536: everything at twice the size ------------------------------------------
+s=2
+start 2048x1536
+common_checks
+game_and_pause 0
+# The same picture as at 1024 x 768, at twice the size and no enlargement of it: averaged
+# down it is the 1x screen, and many of its 2 x 2 blocks are not of one colour.
+convert "$shots/2x-menu.png" -scale 50% "$work/halved.png"
+rmse=$(compare -metric RMSE "$work/halved.png" "$shots/1x-menu.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true)
+awk -v e="$rmse" 'BEGIN { exit !(e < 0.03) }' || fail "2x-menu.png halved is not 1x-menu.png (RMSE $rmse)"
+convert "$shots/2x-menu.png" -sample 50% -sample 200% "$work/blocky.png"
+sharp=$(compare -metric AE "$shots/2x-menu.png" "$work/blocky.png" null: 2>&1 || true)
+((sharp > 2048 * 1536 / 10)) || fail "2x-menu.png looks like an enlarged picture ($sharp sharp pixels)"
 xdotool key Escape
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-((status == 0)) || fail "the game ended with status $status"
-echo "PASS: window 1024x768 at 0,0, menu shown, F2 and Enter reached it, F1 started a game," \
-    "Left moved the piece, P paused, Esc returned to the menu; a second game ended, a typed" \
-    "name was saved, OK returned to the menu and Esc ended the program"
+within 5 until_shows 2x-menu-again 0 0 1024 768 menu 0 0 || fail "2x: Esc in a game did not return to the menu"
+# The mouse counts in screen pixels: a click on OK at twice its window place closes the panel.
+xdotool key F2
+within 5 until_shows 2x-scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    fail "2x: F2 did not show the high-score panel again"
+xdotool mousemove 1020 844 click 1
+within 5 until_shows 2x-clicked 0 0 1024 768 menu 0 0 || fail "2x: a click on OK did not close the panel"
+quit
+
+echo "PASS: at 1024x768 and 2048x1536 the window covered the screen and showed the artwork of" \
+    "its scale; F2 and Enter opened and closed the high-score panel, whose rows fit the list;" \
+    "F1 started a game whose banner unrolled, whose tiles showed the playfield through their" \
+    "corners, and P paused it; a click on OK closed the panel. At 1024x768 Left moved the piece," \
+    "a second game ended, a typed name was saved, OK returned to the menu, and Esc ended the" \
+    "program"

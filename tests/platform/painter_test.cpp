@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
+#include "toolkit/png.h"
 #include "toolkit/window.h"
 
 namespace plimbo::platform {
@@ -25,22 +29,15 @@ constexpr Rgb kNavy{0, 0, 128};
 
 // A bitmap of one colour whose bottom-left pixel (the see-through colour) is `key`.
 tk::Image Keyed(int width, int height, Rgb fill, Rgb key) {
-    auto bitmap = std::make_shared<tk::Bitmap>();
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->pixels.assign(static_cast<std::size_t>(width * height), fill);
-    bitmap->pixels[static_cast<std::size_t>((height - 1) * width)] = key;
-    bitmap->pixels[0] = key;  // also the top-left pixel
-    return bitmap;
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width * height), fill);
+    pixels[static_cast<std::size_t>((height - 1) * width)] = key;
+    pixels[0] = key;  // also the top-left pixel
+    return std::make_shared<tk::Bitmap>(width, height, std::move(pixels));
 }
 
 // Four quadrants: red, green / blue, white.
 tk::Image Quadrants() {
-    auto bitmap = std::make_shared<tk::Bitmap>();
-    bitmap->width = 2;
-    bitmap->height = 2;
-    bitmap->pixels = {kRed, kGreen, kBlue, tk::kWhite};
-    return bitmap;
+    return std::make_shared<tk::Bitmap>(2, 2, std::vector<Rgb>{kRed, kGreen, kBlue, tk::kWhite});
 }
 
 class PainterTest : public ::testing::Test {
@@ -119,7 +116,22 @@ TEST_F(PainterTest, APictureShowsItsBitmapAtNaturalSizeUnlessStretched) {
     EXPECT_EQ(canvas.Pixel(85, 55), kGreen);
     EXPECT_EQ(canvas.Pixel(55, 85), kBlue);
     EXPECT_EQ(canvas.Pixel(85, 85), tk::kWhite);
-    EXPECT_EQ(Count(tk::kWhite, {50, 50, 40, 40}), 20 * 20);
+    // Blended where the quadrants meet, and covering the whole component.
+    EXPECT_EQ(Count(kNavy, {50, 50, 40, 40}), 0);
+    EXPECT_EQ(canvas.Pixel(90, 90), kNavy);
+    EXPECT_EQ(canvas.Pixel(49, 49), kNavy);
+}
+
+TEST_F(PainterTest, ASeeThroughPictureStretchesWithWholePixels) {
+    // Blending would mix the see-through pixels into the picture's edges.
+    tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
+    back.SetPicture(tk::SolidImage(100, 100, kBlue));
+    tk::Picture half(window, "half", {0, 0, 10, 10}, true,
+                     {.transparent = true, .stretched = true});
+    half.SetPicture(Keyed(20, 20, kRed, kGreen));
+    canvas.Draw(window);
+    EXPECT_EQ(Count(kRed, {0, 0, 10, 10}) + Count(kBlue, {0, 0, 10, 10}), 100);
+    EXPECT_GT(Count(kRed, {0, 0, 10, 10}), 90);
 }
 
 TEST_F(PainterTest, TransparentPicturesLeaveOutTheBottomLeftPixelsColour) {
@@ -199,29 +211,175 @@ TEST_F(PainterTest, ListRowsLieItemHeightApart) {
     list.SetColour(tk::kBlack);
     list.SetItem(1, "XXXX");
     canvas.Draw(window);
-    EXPECT_EQ(Count(tk::kWhite, {0, 0, 100, 16}), 0) << "row 0 is empty";
-    EXPECT_GT(Count(tk::kWhite, {0, 16, 100, 16}), 20);
-    EXPECT_EQ(Count(tk::kWhite, {0, 32, 100, 68}), 0);
+    const int all = 100 * 100;
+    EXPECT_EQ(Count(tk::kBlack, {0, 0, 100, 16}), 100 * 16) << "row 0 is empty";
+    EXPECT_LT(Count(tk::kBlack, {0, 16, 100, 16}), 100 * 16 - 40) << "the text in row 1";
+    EXPECT_EQ(Count(tk::kBlack, {0, 32, 100, 68}), 100 * 68);
+    EXPECT_GT(Count(tk::kBlack, {0, 0, 100, 100}), all / 2);
     EXPECT_EQ(canvas.Pixel(99, 99), tk::kBlack);
 }
 
-TEST(PainterOfTheGame, TheMenuCoversTheScreenAndCellsShowTheirCorners) {
-    testing::FormFixture game;
-    game.StartUp();
-    ASSERT_EQ(game.form.window.Width(), 1024);
-    OffscreenCanvas canvas(1024, 768);
-    canvas.Draw(game.form.window);
-    EXPECT_EQ(canvas.Pixel(512, 384), (Rgb{120, 180, 230})) << "the menu picture";
-    EXPECT_EQ(canvas.Pixel(1, 1), (Rgb{20, 40, 120})) << "its frame";
+// The game's own screens at 1x and at 2x: what is on the screen is the artwork rendered at
+// that scale, never an enlarged 1x picture.
+class PainterOfTheGame : public ::testing::TestWithParam<int> {
+  protected:
+    PainterOfTheGame() { game.StartUp(); }
 
-    game.form.PanelIntro.Hide();
-    tk::Picture& cell = game.form.Cell(1);  // top-left cell of the playfield at (292, 104)
-    cell.AssignPicture(*game.form.b[3]);
-    cell.Show();
-    canvas.Draw(game.form.window);
-    EXPECT_EQ(canvas.Pixel(292, 104), game.form.imggameback.GetPicture()->At(0, 0))
-        << "the playfield shows through a transparent cell's corner";
-    EXPECT_EQ(canvas.Pixel(292 + 10, 104 + 10), game.form.b[3]->GetPicture()->At(10, 10));
+    int Scale() const { return GetParam(); }
+
+    // A picture's pixel at (x, y) of its artwork at this scale.
+    Rgb Art(const tk::Picture& picture, int x, int y) {
+        const tk::Image& image = picture.GetPicture();
+        std::vector<Rgb>& pixels = decoded[image.get()];
+        if (pixels.empty()) {
+            tk::DecodePng(*image->Artwork(Scale()), [&](int, const Rgb* row) {
+                pixels.insert(pixels.end(), row, row + image->Width() * Scale());
+            });
+        }
+        return pixels[static_cast<std::size_t>(y * image->Width() * Scale() + x)];
+    }
+
+    // Screen pixels of the rectangle (in screen pixels) unlike the background colour.
+    int Ink(tk::Rect r, Rgb background) const {
+        int n = 0;
+        for (int y = r.top; y < r.top + r.height; ++y) {
+            for (int x = r.left; x < r.left + r.width; ++x)
+                n += canvas.Pixel(x, y) != background;
+        }
+        return n;
+    }
+
+    testing::FormFixture game;
+    TMainForm& form = game.form;
+    OffscreenCanvas canvas{1024, 768, GetParam()};
+    std::map<const tk::Bitmap*, std::vector<Rgb>> decoded;
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PainterOfTheGame, ::testing::Values(1, 2));
+
+TEST_P(PainterOfTheGame, TheMenuCoversTheScreenWithItsArtworkAtThatScale) {
+    ASSERT_EQ(form.window.Width(), 1024);
+    canvas.Draw(form.window);
+    const int s = Scale();
+    int wrong = 0;
+    int blocks = 0;  // 2 x 2 blocks of screen pixels that are not of one colour
+    for (int y = 0; y < 768 * s; ++y) {
+        for (int x = 0; x < 1024 * s; ++x) {
+            wrong += canvas.Pixel(x, y) != Art(form.Img0, x, y);
+            if (x % 2 == 0 && y % 2 == 0 && x + 1 < 1024 * s && y + 1 < 768 * s) {
+                const Rgb c = canvas.Pixel(x, y);
+                blocks += c != canvas.Pixel(x + 1, y) || c != canvas.Pixel(x, y + 1) ||
+                          c != canvas.Pixel(x + 1, y + 1);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Edges of text and shapes fall inside 2 x 2 blocks: an enlarged picture has none.
+    if (s == 2) {
+        EXPECT_GT(blocks, 1024 * 768 / 20);
+    }
+}
+
+TEST_P(PainterOfTheGame, EveryTileShowsThePlayfieldThroughItsCorners) {
+    form.PanelIntro.Hide();
+    std::vector<const tk::Picture*> store;
+    for (const auto& tile : form.b)
+        store.push_back(tile.get());
+    for (const tk::Picture* p :
+         {&form.ImgS, &form.ImgC, &form.ImgB, &form.Imgsmallblock, &form.IMGHV, &form.IMGUN}) {
+        store.push_back(p);
+    }
+    // One of each in every other column of rows 3 and 5, as the game shows them: in
+    // transparent cells.
+    const auto cellFor = [&](std::size_t k) -> tk::Picture& {
+        const int row = 3 + 2 * static_cast<int>(k / 11);
+        const int column = 2 * static_cast<int>(k % 11);
+        return form.Cell(row * 22 + column + 1);
+    };
+    for (std::size_t k = 0; k < store.size(); ++k) {
+        tk::Picture& cell = cellFor(k);
+        cell.SetTransparent(true);
+        cell.AssignPicture(*store[k]);
+        cell.Show();
+    }
+    canvas.Draw(form.window);
+    const int s = Scale();
+    const int side = 20 * s;  // a tile on the screen
+    for (std::size_t k = 0; k < store.size(); ++k) {
+        SCOPED_TRACE(store[k]->Name());
+        const tk::Picture& cell = cellFor(k);
+        // In playfield pixels of this scale, and on the screen (the playfield at 292, 104).
+        const int px = cell.Left() * s;
+        const int py = cell.Top() * s;
+        for (const auto& [dx, dy] :
+             {std::pair{0, 0}, {side - 1, 0}, {0, side - 1}, {side - 1, side - 1}}) {
+            EXPECT_EQ(canvas.Pixel(292 * s + px + dx, 104 * s + py + dy),
+                      Art(form.imggameback, px + dx, py + dy))
+                << "corner " << dx << "," << dy;
+        }
+        EXPECT_EQ(canvas.Pixel(292 * s + px + side / 2, 104 * s + py + side / 2 + s),
+                  Art(*store[k], side / 2, side / 2 + s));
+    }
+}
+
+TEST_P(PainterOfTheGame, TextIsDrawnAtTheScaleOfItsPixelHeight) {
+    form.PanelIntro.Hide();
+    form.Point.SetCaption("88888");
+    canvas.Draw(form.window);
+    const int s = Scale();
+    // Rows of the Point box (10, 130, 52, 26 in the side panel at 200, 104) with the white
+    // text in them, on its dark box.
+    int top = -1;
+    int bottom = -1;
+    for (int y = (104 + 130) * s; y < (104 + 156) * s; ++y) {
+        for (int x = (200 + 10) * s; x < (200 + 62) * s; ++x) {
+            if (canvas.Pixel(x, y).r > 100) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "no score drawn";
+    // Comic Neue's digits are about seven tenths of the 16-pixel height.
+    EXPECT_NEAR(bottom - top + 1, 11 * s, s);
+}
+
+TEST_P(PainterOfTheGame, TheHighScoreRowsFitTheListAsDesigned) {
+    form.HighPanel.Show();
+    // Rows as the table makes them, with a short name: the name starts at the fifteenth
+    // character.
+    form.HighList.SetItem(0, "12 L   1250 P ABC");
+    form.HighList.SetItem(1, "12 L  56789 P ABC");
+    canvas.Draw(form.window);
+    const int s = Scale();
+    // HighList lies at 16, 2 in Panel22 (128, 112) in HighPanel (292, 104): 436, 218, 169 wide.
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const tk::Rect band{436 * s, (218 + 16 * row) * s, 169 * s, 16 * s};
+        const tk::Rect last{(436 + 169 - 3) * s, band.top, 3 * s, band.height};
+        const tk::Rect name{(436 + 169 - 20) * s, band.top, 17 * s, band.height};
+        EXPECT_EQ(Ink(last, tk::kBlack), 0) << "the row reaches the list's right edge";
+        EXPECT_GT(Ink(name, tk::kBlack), 10 * s * s) << "the name's last letters";
+    }
+}
+
+TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
+    canvas.Draw(form.window);  // the menu
+    const std::size_t menuOnly = canvas.LargeTextureBytes();
+    form.PanelIntro.Hide();
+    canvas.Draw(form.window);  // the game screen
+    form.PanelIntro.Show();
+    canvas.Draw(form.window);  // the menu again
+    const std::size_t s = static_cast<std::size_t>(Scale());
+    const std::size_t backdrop = 1024 * 768 * 4 * s * s;  // bytes of one screen-sized texture
+    if (s == 1) {
+        EXPECT_GE(canvas.LargeTextureBytes(), 2 * backdrop) << "at 1x every picture stays made";
+    } else {
+        EXPECT_LE(canvas.LargeTextureBytes(), 16u << 20);
+        EXPECT_EQ(menuOnly, backdrop);
+    }
+    EXPECT_EQ(canvas.Pixel(512 * Scale(), 700 * Scale()),
+              Art(form.Img0, 512 * Scale(), 700 * Scale()));
 }
 
 // The peak of the process's resident memory so far, in bytes (VmHWM).
@@ -239,7 +397,7 @@ std::size_t PeakResidentBytes() {
 constexpr std::size_t kTextBound = std::size_t{16} << 20;  // the cache's bytes, and one frame
 constexpr std::size_t kMemoryBound = std::size_t{100} << 20;
 
-TEST(PainterOfTheGame, ARowOfTenMegabytesShowsAsFarAsTheListReachesAndCostsLittle) {
+TEST(PainterOfLongText, ARowOfTenMegabytesShowsAsFarAsTheListReachesAndCostsLittle) {
     testing::FormFixture game;
     game.StartUp();
     game.form.HighList.SetItem(0, std::string(10'000'000, 'W'));
@@ -267,7 +425,7 @@ TEST(PainterOfTheGame, ARowOfTenMegabytesShowsAsFarAsTheListReachesAndCostsLittl
     EXPECT_LT(PeakResidentBytes(), kMemoryBound);
 }
 
-TEST(PainterOfTheGame, TypingANameOfTwentyThousandCharactersShowsItsEndAndCostsLittle) {
+TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCostsLittle) {
     testing::FormFixture game;
     game.StartUp();
     game.form.ImageStartClick();

@@ -1,0 +1,260 @@
+// The built-in pictures as the artwork makes them: sizes, see-through colours, the looks the
+// game relies on (words where labels sit, arrows, tiles told apart), and the 2x rendering
+// being the same picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "toolkit/png.h"
+#include "ui/pictures.h"
+
+namespace plimbo::pictures {
+namespace {
+
+using tk::Rgb;
+
+struct Named {
+    std::string name;
+    std::function<tk::Image()> make;
+    int width;
+    int height;
+};
+
+const std::vector<Named>& AllPictures() {
+    static const std::vector<Named> all = [] {
+        std::vector<Named> list{
+            {"Img0", MenuPicture, 1024, 768},
+            {"Imageback", GameBackdrop, 1024, 768},
+            {"imggameback", PlayfieldBackground, 440, 560},
+            {"Imagescore", SidePanel, 70, 400},
+            {"Imagehighscore", HighScoreBackdrop, 440, 560},
+            {"imgbonus", BonusBanner, 70, 100},
+            {"ImgS", SpecialS, 20, 20},
+            {"ImgC", SpecialC, 20, 20},
+            {"ImgB", SpecialB, 20, 20},
+            {"Imgsmallblock", SmallBlock, 20, 20},
+            {"IMGHV", SpecialHV, 20, 20},
+            {"IMGUN", SpecialUN, 20, 20},
+        };
+        for (int kind = 0; kind < 12; ++kind)
+            list.push_back(
+                {"b" + std::to_string(kind), [kind] { return BlockTile(kind); }, 20, 20});
+        return list;
+    }();
+    return all;
+}
+
+// Pixels of the rectangle (left, top, width, height) for which `test` holds.
+int CountIn(const tk::Bitmap& b, int left, int top, int width, int height,
+            const std::function<bool(Rgb)>& test) {
+    int n = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x)
+            n += test(b.At(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+int Difference(Rgb a, Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+std::vector<Rgb> Decode(const tk::PictureFile& file) {
+    std::vector<Rgb> pixels;
+    tk::DecodePng(file, [&](int, const Rgb* row) {
+        const tk::PngSize size = tk::ReadPngSize(file);
+        pixels.insert(pixels.end(), row, row + size.width);
+    });
+    return pixels;
+}
+
+TEST(Pictures, EachHasItsSizeAndA2xRenderingOfTheSamePicture) {
+    for (const Named& p : AllPictures()) {
+        SCOPED_TRACE(p.name);
+        const tk::Image image = p.make();
+        ASSERT_EQ(image->Width(), p.width);
+        ASSERT_EQ(image->Height(), p.height);
+        ASSERT_NE(image->Artwork(2), nullptr);
+        // Each 2 x 2 block of the 2x rendering averages to about the 1x pixel.
+        const std::vector<Rgb> two = Decode(*image->Artwork(2));
+        const int w2 = 2 * p.width;
+        long total = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                int mean[3] = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const Rgb c =
+                        two[static_cast<std::size_t>((2 * y + k / 2) * w2 + 2 * x + k % 2)];
+                    mean[0] += c.r;
+                    mean[1] += c.g;
+                    mean[2] += c.b;
+                }
+                total += Difference(image->At(x, y), Rgb{static_cast<std::uint8_t>(mean[0] / 4),
+                                                         static_cast<std::uint8_t>(mean[1] / 4),
+                                                         static_cast<std::uint8_t>(mean[2] / 4)});
+            }
+        }
+        EXPECT_LT(total / (p.width * p.height), 12) << "mean difference in a channel";
+    }
+}
+
+TEST(Pictures, TilesAreSeeThroughAtTheirCornersOnly) {
+    const std::vector<std::tuple<std::string, tk::Image, Rgb>> tiles = [] {
+        std::vector<std::tuple<std::string, tk::Image, Rgb>> list{
+            {"ImgS", SpecialS(), kCream},       {"ImgC", SpecialC(), kCream},
+            {"ImgB", SpecialB(), kCream},       {"Imgsmallblock", SmallBlock(), kCream},
+            {"IMGHV", SpecialHV(), kNearBlack}, {"IMGUN", SpecialUN(), kNearBlack}};
+        for (int kind = 0; kind < 12; ++kind) {
+            list.emplace_back("b" + std::to_string(kind), BlockTile(kind),
+                              kind == 4 ? tk::kWhite : kCream);
+        }
+        return list;
+    }();
+    for (const auto& [name, tile, key] : tiles) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tile->KeyColour(), key);
+        for (const auto& [x, y] : {std::pair{0, 0}, {19, 0}, {0, 19}, {19, 19}})
+            EXPECT_EQ(tile->At(x, y), key) << "corner " << x << "," << y;
+        // No holes: the key colour only round the edge.
+        EXPECT_EQ(CountIn(*tile, 7, 9, 6, 6, [&](Rgb c) { return c == key; }), 0);
+        // The 2x rendering keeps the same see-through colour.
+        EXPECT_EQ(Decode(*tile->Artwork(2))[39 * 40], key);
+    }
+}
+
+TEST(Pictures, TheKindsOfBlockAreToldApartAtAGlanceExceptOneAndTen) {
+    std::vector<tk::Image> tiles;
+    for (int kind = 0; kind < 12; ++kind)
+        tiles.push_back(BlockTile(kind));
+    EXPECT_EQ(tiles[1]->Pixels(), tiles[10]->Pixels());
+    EXPECT_NE(tiles[1].get(), tiles[10].get()) << "each cell still tells which it was given";
+    for (int a = 1; a < 12; ++a) {
+        // Pale sky blues: light, with more blue than red.
+        int red = 0;
+        int blue = 0;
+        for (const Rgb c : tiles[static_cast<std::size_t>(a)]->Pixels()) {
+            red += c.r;
+            blue += c.b;
+        }
+        EXPECT_GT(blue / 400, 195) << "b" << a;
+        EXPECT_GT(blue, red) << "b" << a;
+        for (int b = a + 1; b < 12; ++b) {
+            if (a == 1 && b == 10) continue;
+            const tk::Bitmap& x = *tiles[static_cast<std::size_t>(a)];
+            const tk::Bitmap& y = *tiles[static_cast<std::size_t>(b)];
+            int differing = 0;
+            for (int k = 0; k < 400; ++k) {
+                differing += Difference(x.Pixels()[static_cast<std::size_t>(k)],
+                                        y.Pixels()[static_cast<std::size_t>(k)]) > 20;
+            }
+            EXPECT_GE(differing, 100) << "b" << a << " and b" << b << " look alike";
+        }
+    }
+}
+
+TEST(Pictures, TheWanderingBlocksShowWhiteArrowsTheirWay) {
+    // The longest run of pure white along the middle row and the middle column.
+    const auto runs = [](const tk::Bitmap& b) {
+        int across = 0;
+        int down = 0;
+        for (int k = 0, a = 0, d = 0; k < 20; ++k) {
+            a = b.At(k, 10) == tk::kWhite ? a + 1 : 0;
+            d = b.At(10, k) == tk::kWhite ? d + 1 : 0;
+            across = std::max(across, a);
+            down = std::max(down, d);
+        }
+        return std::pair{across, down};
+    };
+    const auto [hvAcross, hvDown] = runs(*SpecialHV());
+    EXPECT_GE(hvAcross, 12);
+    EXPECT_LE(hvDown, 4);
+    const auto [unAcross, unDown] = runs(*SpecialUN());
+    EXPECT_GE(unDown, 12);
+    EXPECT_LE(unAcross, 4);
+}
+
+bool Yellow(Rgb c) {
+    return c.r > 200 && c.g > 150 && c.b < 110;
+}
+
+TEST(Pictures, TheMenuShowsItsThreeLinesInYellowAndTheGamesName) {
+    const tk::Image menu = MenuPicture();
+    std::set<std::tuple<int, int, int>> colours;
+    for (const Rgb c : menu->Pixels())
+        colours.insert({c.r, c.g, c.b});
+    EXPECT_GT(colours.size(), 1000u) << "artwork, not a flat fill";
+    // Each line further right than the one above: where its words lie.
+    const struct { int left, top; } lines[] = {{310, 215}, {410, 315}, {510, 415}};
+    for (const auto& line : lines) {
+        EXPECT_GT(CountIn(*menu, line.left, line.top, 200, 60, Yellow), 800)
+            << "line at " << line.left << "," << line.top;
+    }
+    EXPECT_LT(CountIn(*menu, 40, 40, 120, 120, Yellow), 20) << "no yellow away from the lines";
+}
+
+TEST(Pictures, TheSidePanelsWordsLeaveTheNumbersTheirDarkBoxes) {
+    const tk::Image panel = SidePanel();
+    const auto ink = [](Rgb c) { return c.r > 150 && c.g > 120; };  // the gold of the words
+    EXPECT_GT(CountIn(*panel, 0, 0, 70, 35, ink), 150) << "Next piece";
+    EXPECT_GT(CountIn(*panel, 0, 105, 70, 22, ink), 150) << "Score";
+    EXPECT_GT(CountIn(*panel, 0, 155, 70, 23, ink), 150) << "Level";
+    // Point (10, 130, 52, 26) and LevelText (11, 180, 50, 23) draw white on these.
+    const auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 60; };
+    EXPECT_EQ(CountIn(*panel, 10, 132, 52, 22, dark), 52 * 22);
+    EXPECT_EQ(CountIn(*panel, 11, 182, 50, 21, dark), 50 * 21);
+    // The preview's blocks (10 x 10 at Left 10 ... 50, Top 50 ... 80) lie in a dark well.
+    EXPECT_EQ(CountIn(*panel, 10, 50, 50, 40, dark), 50 * 40);
+}
+
+TEST(Pictures, TheHighScorePanelIsGreyMarbleRoundABlackField) {
+    const tk::Image panel = HighScoreBackdrop();
+    std::set<std::tuple<int, int, int>> colours;
+    for (const Rgb c : panel->Pixels()) {
+        colours.insert({c.r, c.g, c.b});
+        ASSERT_TRUE(c.r == c.g && c.g == c.b) << "greys only";
+    }
+    EXPECT_LE(colours.size(), 256u) << "a 256-colour palette";
+    EXPECT_GT(colours.size(), 64u) << "marble, not a flat frame";
+    EXPECT_EQ(CountIn(*panel, 90, 92, 280, 255, [](Rgb c) { return c == tk::kBlack; }), 280 * 255);
+}
+
+TEST(Pictures, TheMenuAndTheGameBackdropShareTheirSkySheet) {
+    const tk::Image menu = MenuPicture();
+    const tk::Image back = GameBackdrop();
+    int differing = 0;
+    // Along the top and the left edge neither has anything of its own.
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < (y < 160 ? 1024 : 100); ++x)
+            differing += menu->At(x, y) != back->At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(Pictures, TheIconKeepsToTheClassicSixteenColoursWithSeeThroughCorners) {
+    const tk::Image icon = WindowIcon();
+    ASSERT_EQ(icon->Width(), 32);
+    ASSERT_EQ(icon->Height(), 32);
+    EXPECT_EQ(icon->KeyColour(), kIconSeeThrough);
+    EXPECT_EQ(icon->At(0, 0), kIconSeeThrough);
+    const std::set<std::tuple<int, int, int>> classic{
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    std::set<std::tuple<int, int, int>> colours;
+    for (const Rgb c : icon->Pixels()) {
+        colours.insert({c.r, c.g, c.b});
+        ASSERT_TRUE(classic.count({c.r, c.g, c.b}))
+            << int{c.r} << "," << int{c.g} << "," << int{c.b};
+    }
+    EXPECT_GE(colours.size(), 5u);
+    EXPECT_NE(icon->At(16, 16), kIconSeeThrough);
+}
+
+}  // namespace
+}  // namespace plimbo::pictures

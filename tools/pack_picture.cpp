@@ -1,0 +1,181 @@
+// plimbo-pack-picture: turns a picture that rsvg-convert rendered from art/ at 1x and at 2x
+// into a C++ source of the game holding both as compact PNG files.
+//
+//   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] [--see-through RRGGBB]
+//
+// The source defines `const plimbo::artwork::Rendering NAME` (declared in ui/artwork.h).
+// Pictures must be opaque, since the game draws see-through parts by a key colour: with
+// --see-through, pixels less than half covered take that colour and the others lose their
+// alpha; without it a see-through pixel is an error that names the file and the pixel.
+// The files are written again unfiltered and with zlib's fastest level: libspng decodes them
+// three times as fast as the Paeth-filtered ones rsvg-convert writes (5 ms instead of 13 ms
+// for the 1024 x 768 menu here), which keeps the game's start-up short; they are about twice
+// as large.
+#include <spng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+struct Rgb {
+    unsigned char r, g, b;
+};
+
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<unsigned char> rgb;  // 3 bytes a pixel, row by row
+};
+
+void Check(int error, const std::string& what) {
+    if (error != 0) throw std::runtime_error(what + ": " + spng_strerror(error));
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error(path + ": cannot be read");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Picture Read(const std::string& path, const std::optional<Rgb>& seeThrough) {
+    const std::vector<unsigned char> bytes = ReadFile(path);
+    Context context(spng_ctx_new(0), &spng_ctx_free);
+    Check(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()), path);
+    spng_ihdr header{};
+    Check(spng_get_ihdr(context.get(), &header), path);
+    std::size_t size = 0;
+    Check(spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size), path);
+    std::vector<unsigned char> rgba(size);
+    Check(spng_decode_image(context.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8,
+                            SPNG_DECODE_TRNS),
+          path);
+
+    Picture picture{header.width, header.height, {}};
+    picture.rgb.reserve(size / 4 * 3);
+    for (std::size_t k = 0; k < size; k += 4) {
+        const unsigned char alpha = rgba[k + 3];
+        if (alpha < 255 && !seeThrough) {
+            const std::size_t pixel = k / 4;
+            throw std::runtime_error(path + ": pixel (" + std::to_string(pixel % header.width) +
+                                     ", " + std::to_string(pixel / header.width) +
+                                     ") is see-through: give the artwork an opaque background");
+        }
+        if (alpha < 128) {
+            picture.rgb.insert(picture.rgb.end(), {seeThrough->r, seeThrough->g, seeThrough->b});
+        } else {
+            picture.rgb.insert(picture.rgb.end(), {rgba[k], rgba[k + 1], rgba[k + 2]});
+        }
+    }
+    return picture;
+}
+
+std::vector<unsigned char> Encode(const Picture& picture, const std::string& path) {
+    Context context(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
+    Check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1), path);
+    Check(spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE), path);
+    Check(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1), path);
+    spng_ihdr header{};
+    header.width = picture.width;
+    header.height = picture.height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    Check(spng_set_ihdr(context.get(), &header), path);
+    Check(spng_encode_image(context.get(), picture.rgb.data(), picture.rgb.size(), SPNG_FMT_PNG,
+                            SPNG_ENCODE_FINALIZE),
+          path);
+    std::size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(context.get(), &length, &error);
+    Check(error, path);
+    const auto* begin = static_cast<const unsigned char*>(buffer);
+    std::vector<unsigned char> png(begin, begin + length);
+    std::free(buffer);
+    return png;
+}
+
+// One string literal in octal escapes: the compiler reads it several times faster than a
+// list of numbers (0.7 s instead of 2.6 s for the menu at both sizes). The array takes the
+// literal's closing zero too, which the size leaves out.
+void WriteArray(std::FILE* out, const char* name, const std::vector<unsigned char>& bytes) {
+    std::fprintf(out, "const unsigned char %s[] =", name);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (k % 32 == 0) std::fprintf(out, "%s\n    \"", k == 0 ? "" : "\"");
+        std::fprintf(out, "\\%03o", bytes[k]);
+    }
+    std::fprintf(out, "\";\n");
+}
+
+int Run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<Rgb> seeThrough;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (args[k] != "--see-through") continue;
+        if (k + 1 >= args.size() || args[k + 1].size() != 6) {
+            throw std::runtime_error("--see-through needs a colour as RRGGBB");
+        }
+        const unsigned long colour = std::stoul(args[k + 1], nullptr, 16);
+        seeThrough =
+            Rgb{static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                static_cast<unsigned char>(colour)};
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(k),
+                   args.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+        break;
+    }
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr,
+                     "usage: plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] "
+                     "[--see-through RRGGBB]\n");
+        return 2;
+    }
+    const std::string& name = args[0];
+    const std::string& output = args[1];
+    std::vector<Picture> pictures;
+    for (std::size_t k = 2; k < args.size(); ++k)
+        pictures.push_back(Read(args[k], seeThrough));
+    if (pictures.size() > 1 && (pictures[1].width != 2 * pictures[0].width ||
+                                pictures[1].height != 2 * pictures[0].height)) {
+        throw std::runtime_error(args[3] + ": not twice the size of " + args[2]);
+    }
+    std::vector<std::vector<unsigned char>> files;
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        files.push_back(Encode(pictures[k], args[k + 2]));
+
+    const std::string temporary = output + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr) throw std::runtime_error(temporary + ": cannot be written");
+    std::fprintf(out,
+                 "// Generated at build time by plimbo-pack-picture from art/; do not edit.\n"
+                 "#include \"ui/artwork.h\"\n\nnamespace plimbo::artwork {\n\nnamespace {\n\n");
+    WriteArray(out, "kAtOne", files[0]);
+    if (files.size() > 1) WriteArray(out, "kAtTwo", files[1]);
+    std::fprintf(out,
+                 "\n}  // namespace\n\nconst Rendering %s{{kAtOne, sizeof kAtOne - 1}, %s};\n\n",
+                 name.c_str(), files.size() > 1 ? "{kAtTwo, sizeof kAtTwo - 1}" : "{}");
+    std::fprintf(out, "}  // namespace plimbo::artwork\n");
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), output.c_str()) != 0) {
+        throw std::runtime_error(output + ": cannot be written");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "plimbo-pack-picture: %s\n", error.what());
+        return 1;
+    }
+}

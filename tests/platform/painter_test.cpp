@@ -464,8 +464,9 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     EXPECT_EQ(game.form.Hightext.Text().size(), kLongestName);
     EXPECT_LT(mostCached, kTextBound);
     EXPECT_LT(PeakResidentBytes(), kMemoryBound);
-    EXPECT_GT(dark(4, 40), 60) << "M's at the left of the box";
-    EXPECT_LT(dark(92, 128), 20) << "the dots at the end of the name";
+    const int ms = dark(4, 40);  // as wide a stretch as the one of dots below
+    EXPECT_GT(ms, 60) << "M's at the left of the box";
+    EXPECT_LT(dark(92, 128) * 3, ms) << "the dots at the end of the name";
     EXPECT_GT(dark(128, 131), 10) << "the caret after them, at the box's right edge";
 }
 

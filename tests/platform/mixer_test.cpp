@@ -202,6 +202,36 @@ TEST(Limiter, ManySoundsAtFullScaleStayUnderTheCeiling) {
     }
 }
 
+// The library format's own 8-bit mono sounds at 11,025 Hz: converted and mixed like any other,
+// a lone quiet one as converted, twelve loud ones under the ceiling.
+TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
+    std::vector<std::uint8_t> quiet;
+    std::vector<std::uint8_t> loud;
+    for (int k = 0; k < 11025; ++k) {
+        quiet.push_back(static_cast<std::uint8_t>(128 + 60 * std::sin(0.05 * k)));
+        loud.push_back(k % 8 < 4 ? 255 : 0);
+    }
+    const TSoundRecord quietSound = Sound(1, 8, 11025, quiet);
+    Mixer mixer;
+    std::vector<Voice> voices;
+    voices.push_back(VoiceOf(quietSound));
+    for (int v = 0; v < 12; ++v)
+        voices.push_back(VoiceOf(Sound(1, 8, 11025, loud)));
+    mixer.SetVoices(std::move(voices));
+
+    const std::vector<std::int16_t> converted = ConvertSamples(quietSound).value();
+    std::vector<std::int16_t> out(converted.size());
+    mixer.Play(0);
+    mixer.Mix(out.data(), out.size() / kMixChannels);
+    EXPECT_EQ(out, converted);
+
+    for (int v = 1; v <= 12; ++v)
+        mixer.Play(v);
+    mixer.Mix(out.data(), out.size() / kMixChannels);
+    EXPECT_LE(Loudest(out), Limiter::kCeiling);
+    EXPECT_GT(Loudest(out), Limiter::kThreshold);
+}
+
 TEST(Limiter, LeavesALoneSoundUnderTheThresholdAsRecorded) {
     const std::vector<std::int16_t> sound = UnderTheThreshold(20000);
     Mixer mixer;

@@ -57,8 +57,7 @@ bool Holds(const std::vector<std::int16_t>& heard, std::size_t at,
     return true;
 }
 
-int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
-               int sound) {
+int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound) {
     plimbo::TDGCSoundLib library;
     if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
     if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
@@ -85,8 +84,8 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
     const std::size_t end = first + converted->size();
     for (std::size_t at = end; at + second <= heard.size(); at += kMixChannels) {
         if (heard[at] == opening[0] && Holds(heard, at, opening)) {
-            std::printf("and starts again %.3f s after its end, at %.3f s\n",
-                        Seconds(at - end), Seconds(at));
+            std::printf("and starts again %.3f s after its end, at %.3f s\n", Seconds(at - end),
+                        Seconds(at));
             return 0;
         }
     }

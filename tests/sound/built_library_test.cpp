@@ -48,9 +48,11 @@ struct Measured {
 Measured Measure(const TSoundRecord& sound) {
     Measured m;
     m.channels = sound.Format.Channels;
-    for (std::size_t k = 0; k + 1 < sound.Data.size(); k += 2) {
-        const auto s = static_cast<std::int16_t>(sound.Data[k] | sound.Data[k + 1] << 8);
-        m.samples.push_back(static_cast<float>(s) / 32768.0f);
+    m.samples.resize(sound.Data.size() / 2);
+    const std::uint8_t* bytes = sound.Data.data();
+    for (std::size_t k = 0; k < m.samples.size(); ++k) {
+        const auto s = static_cast<std::int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+        m.samples[k] = static_cast<float>(s) / 32768.0f;
         m.fullScale += s == 32767 || s == -32768;
     }
     const std::size_t frames = m.samples.size() / static_cast<std::size_t>(m.channels);

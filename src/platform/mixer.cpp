@@ -192,6 +192,38 @@ void Mixer::Stop(int sound) {
     if (Voice* voice = Find(sound)) voice->playing = false;
 }
 
+void Limiter::Apply(float* stereo, std::size_t frames) {
+    const std::size_t count = frames * kMixChannels;
+    float loudest = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        loudest = std::max(loudest, std::abs(stereo[k]));
+    // Not limiting, and nothing to limit: the samples stay as they are. (Below the threshold
+    // the envelope's exact value does not matter: the next peak past it sets it afresh.)
+    if (envelope <= kThreshold && loudest <= kThreshold) return;
+
+    static const float release = std::exp(-1.0f / (kReleaseSeconds * kMixRate));
+    constexpr float knee = kCeiling - kThreshold;
+    for (std::size_t k = 0; k < frames; ++k) {
+        float* frame = stereo + k * kMixChannels;
+        const float peak = std::max(std::abs(frame[0]), std::abs(frame[1]));
+        if (peak >= envelope) {
+            envelope = peak;
+            hold = kHoldFrames;
+        } else if (hold > 0) {
+            --hold;
+        } else {
+            envelope *= release;
+        }
+        if (envelope <= kThreshold) continue;
+        // Past the threshold the peak bends towards the ceiling: slope 1 at the knee, flat at
+        // the top, so a small excess is barely touched and a huge one stays under the ceiling.
+        const float over = envelope - kThreshold;
+        const float gain = (kThreshold + knee * over / (knee + over)) / envelope;
+        frame[0] *= gain;
+        frame[1] *= gain;
+    }
+}
+
 void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     const std::size_t count = frames * kMixChannels;
     sum_.assign(count, 0.0f);
@@ -199,15 +231,21 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
         if (!voice.playing || !voice.ready) continue;
         const std::size_t n = std::min(frames, voice.Frames() - voice.position);
         const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
+        const float left = voice.left;
+        const float right = voice.right;
         for (std::size_t k = 0; k < n; ++k) {
-            sum_[2 * k] += static_cast<float>(from[2 * k]) * voice.left;
-            sum_[2 * k + 1] += static_cast<float>(from[2 * k + 1]) * voice.right;
+            sum_[2 * k] += static_cast<float>(from[2 * k]) * left;
+            sum_[2 * k + 1] += static_cast<float>(from[2 * k + 1]) * right;
         }
         voice.position += n;
         if (voice.position >= voice.Frames()) voice.playing = false;
     }
+    limiter_.Apply(sum_.data(), frames);
+    // The limiter keeps every sum within 16 bits. Rounded half away from zero by hand:
+    // std::lrint is a library call per sample, this is a few vector instructions.
     for (std::size_t k = 0; k < count; ++k) {
-        out[k] = static_cast<std::int16_t>(std::lrint(std::clamp(sum_[k], -32768.0f, 32767.0f)));
+        const float s = sum_[k];
+        out[k] = static_cast<std::int16_t>(s + (s < 0 ? -0.5f : 0.5f));
     }
 }
 

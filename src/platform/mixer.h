@@ -19,6 +19,25 @@ inline constexpr int kMixChannels = 2;
 // Gain of a level in hundredths of a decibel: 0 at -10000 and below, 1 at 0.
 float GainOf(std::int32_t centibels);
 
+// The end of the mix: a soft-knee peak limiter, so that overlapping sounds never reach full
+// scale. The game's sounds peak at -1 dBFS or below, under the threshold, so a lone sound
+// passes bit for bit (the master gain is 1: the headroom is the 1 dB the sounds leave).
+// Where the sum goes past the threshold, the gain falls at once on that frame, just enough to
+// bend the peak under the ceiling, holds for a moment and comes back smoothly.
+struct Limiter {
+    // Sample values of the mix, in 16-bit steps.
+    static constexpr float kThreshold = 29491.0f;      // 0.9 of full scale, -0.92 dBFS
+    static constexpr float kCeiling = 32000.0f;        // never reached, however many sounds add up
+    static constexpr int kHoldFrames = kMixRate / 50;  // 20 ms: longer than a bass wave
+    static constexpr float kReleaseSeconds = 0.1f;     // time constant of the recovery
+
+    // Limits interleaved stereo frames in place.
+    void Apply(float* stereo, std::size_t frames);
+
+    float envelope = 0;  // the peak it follows; at or under the threshold: not limiting
+    int hold = 0;        // frames left before the envelope falls
+};
+
 struct Voice {
     std::vector<std::int16_t> samples;  // left, right, left, right ...
     std::size_t position = 0;           // frames played
@@ -66,7 +85,7 @@ class Mixer {
     void Restart(int sound);  // rewind and play
     void Stop(int sound);     // the position stays
 
-    // Writes `frames` frames of every playing voice added together, clipped.
+    // Writes `frames` frames of every playing voice added together, through the limiter.
     void Mix(std::int16_t* out, std::size_t frames);
 
   private:
@@ -74,6 +93,7 @@ class Mixer {
 
     std::vector<Voice> voices_;
     std::vector<float> sum_;
+    Limiter limiter_;
 };
 
 }  // namespace plimbo::platform

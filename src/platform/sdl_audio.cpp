@@ -9,7 +9,10 @@ namespace plimbo::platform {
 
 namespace {
 
-constexpr int kBufferFrames = 1024;  // 23 ms at 44.1 kHz
+// 512 frames, 11.6 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
+// and the sound server holds one buffer, so a cue reaches the speaker 12 to 23 ms later
+// (plus the sound card's own delay). Mixing a buffer takes microseconds.
+constexpr int kBufferFrames = 512;
 
 }  // namespace
 

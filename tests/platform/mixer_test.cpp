@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,21 +194,136 @@ TEST_F(MixerTest, SilentUntilPlayedAndSilentAfterTheEnd) {
     EXPECT_EQ(First().position, 100u);
 }
 
-TEST_F(MixerTest, VoicesAddUpWithTheirGainsAndClip) {
+TEST_F(MixerTest, VoicesAddUpWithTheirGains) {
     mixer.Play(0);
     mixer.Play(1);
     // SDL's conversion of 16-bit samples may be one step off.
     auto out = Mix(1);
     EXPECT_NEAR(out[0], 1000 + 2000, 1);
     EXPECT_NEAR(out[1], 1000 + 20000, 1);
+}
 
-    std::vector<Voice> loud;
-    loud.push_back(VoiceOf(Flat16(10, 30000)));
-    loud.push_back(VoiceOf(Flat16(10, 30000)));
-    mixer.SetVoices(std::move(loud));
+// A voice at the mixing format from its samples: a full-scale square wave, or a sound that
+// stays under the limiter's threshold.
+Voice Ready(std::vector<std::int16_t> samples) {
+    Voice voice;
+    voice.samples = std::move(samples);
+    return voice;
+}
+
+std::vector<std::int16_t> Square(std::size_t frames, std::size_t period, std::int16_t level) {
+    std::vector<std::int16_t> samples;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const auto v = static_cast<std::int16_t>(k % period < period / 2 ? level : -level);
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    return samples;
+}
+
+// Up to -1 dBFS (29204), as the game's sounds are made: every value, both signs.
+std::vector<std::int16_t> UnderTheThreshold(std::size_t frames) {
+    std::vector<std::int16_t> samples;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const double wave =
+            std::sin(0.01 * static_cast<double>(k)) * std::cos(0.0007 * static_cast<double>(k));
+        samples.push_back(static_cast<std::int16_t>(std::lround(29204 * wave)));
+        samples.push_back(static_cast<std::int16_t>(std::lround(-29204 * wave)));
+    }
+    return samples;
+}
+
+std::int16_t Loudest(const std::vector<std::int16_t>& samples) {
+    int loudest = 0;
+    for (const std::int16_t s : samples)
+        loudest = std::max(loudest, std::abs(int{s}));
+    return static_cast<std::int16_t>(loudest);
+}
+
+TEST(Limiter, ManySoundsAtFullScaleStayUnderTheCeiling) {
+    struct Case {
+        const char* what;
+        std::size_t voices;
+        std::size_t period;  // frames; the voices start together, in phase
+    };
+    const Case cases[] = {
+        {"two loud sounds", 2, 100},
+        {"all twelve sounds, low", 12, 400},
+        {"all twelve sounds, high", 12, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mixer mixer;
+        std::vector<Voice> voices;
+        for (std::size_t v = 0; v < c.voices; ++v)
+            voices.push_back(Ready(Square(4096, c.period, 32767)));
+        mixer.SetVoices(std::move(voices));
+        for (std::size_t v = 0; v < c.voices; ++v)
+            mixer.Play(static_cast<int>(v));
+        std::vector<std::int16_t> out(4096 * kMixChannels);
+        for (std::size_t block = 0; block < 4; ++block)
+            mixer.Mix(out.data() + block * 1024 * kMixChannels, 1024);
+        EXPECT_LE(Loudest(out), Limiter::kCeiling);
+        EXPECT_GT(Loudest(out), Limiter::kThreshold) << "loud, not squashed";
+        // A square wave stays a square wave: once the gain has settled, each half-wave is flat.
+        EXPECT_EQ(out[2 * 2000], out[2 * 2000 + 2 * (c.period / 2 - 1)]);
+    }
+}
+
+// The library format's own 8-bit mono sounds at 11,025 Hz: converted and mixed like any other,
+// a lone quiet one as converted, twelve loud ones under the ceiling.
+TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
+    std::vector<std::uint8_t> quiet;
+    std::vector<std::uint8_t> loud;
+    for (int k = 0; k < 11025; ++k) {
+        quiet.push_back(static_cast<std::uint8_t>(128 + 60 * std::sin(0.05 * k)));
+        loud.push_back(k % 8 < 4 ? 255 : 0);
+    }
+    const TSoundRecord quietSound = Sound(1, 8, 11025, quiet);
+    Mixer mixer;
+    std::vector<Voice> voices;
+    voices.push_back(VoiceOf(quietSound));
+    for (int v = 0; v < 12; ++v)
+        voices.push_back(VoiceOf(Sound(1, 8, 11025, loud)));
+    mixer.SetVoices(std::move(voices));
+
+    const std::vector<std::int16_t> converted = ConvertSamples(quietSound).value();
+    std::vector<std::int16_t> out(converted.size());
     mixer.Play(0);
+    mixer.Mix(out.data(), out.size() / kMixChannels);
+    EXPECT_EQ(out, converted);
+
+    for (int v = 1; v <= 12; ++v)
+        mixer.Play(v);
+    mixer.Mix(out.data(), out.size() / kMixChannels);
+    EXPECT_LE(Loudest(out), Limiter::kCeiling);
+    EXPECT_GT(Loudest(out), Limiter::kThreshold);
+}
+
+TEST(Limiter, LeavesALoneSoundUnderTheThresholdAsRecorded) {
+    const std::vector<std::int16_t> sound = UnderTheThreshold(20000);
+    Mixer mixer;
+    std::vector<Voice> voices;
+    voices.push_back(Ready(sound));
+    voices.push_back(Ready(Square(2000, 50, 32767)));
+    voices.push_back(Ready(Square(2000, 50, 32767)));
+    mixer.SetVoices(std::move(voices));
+
+    std::vector<std::int16_t> out(sound.size());
+    mixer.Play(0);
+    mixer.Mix(out.data(), 20000);
+    EXPECT_EQ(out, sound);
+
+    // After a loud overlap has passed and the gain has come back, bit for bit again.
     mixer.Play(1);
-    EXPECT_EQ(Mix(1)[0], 32767);
+    mixer.Play(2);
+    mixer.Mix(out.data(), 2000);
+    EXPECT_LE(Loudest(out), Limiter::kCeiling);
+    std::vector<std::int16_t> silence(kMixRate * kMixChannels);
+    mixer.Mix(silence.data(), kMixRate);  // one second
+    mixer.Restart(0);
+    mixer.Mix(out.data(), 20000);
+    EXPECT_EQ(out, sound);
 }
 
 TEST_F(MixerTest, StopKeepsThePositionAndPlayGoesOnFromIt) {

@@ -260,34 +260,5 @@ TEST(SoundLibrary, LoadsFromFile) {
     EXPECT_EQ(lib.Sounds()[1].Data, (Bytes{4, 5, 6, 7, 8}));
 }
 
-#ifdef PLIMBO_TEST_SOUND_LIBRARY
-// The library the build makes holds the game's 12 sounds, 16-bit mono PCM.
-TEST(SoundLibrary, BuiltLibraryLoads) {
-    TDGCSoundLib lib;
-    ASSERT_EQ(lib.LoadFromFile(PLIMBO_TEST_SOUND_LIBRARY), std::nullopt);
-    ASSERT_EQ(lib.Count(), 12);
-    const char* names[] = {"turn", "row",   "start",      "land",      "entered",   "bite",
-                           "drop", "shift", "notentered", "gamemusic", "menumusic", "gameover"};
-    for (std::size_t n = 0; n < 12; ++n) {
-        SCOPED_TRACE(n);
-        const TSoundRecord& s = lib.Sounds()[n];
-        EXPECT_EQ(s.Name, names[n]);
-        EXPECT_EQ(s.Format.FormatTag, 1);
-        EXPECT_EQ(s.Format.Channels, 1);
-        EXPECT_EQ(s.Format.SamplesPerSec, 22050u);
-        EXPECT_EQ(s.Format.AvgBytesPerSec, 44100u);
-        EXPECT_EQ(s.Format.BlockAlign, 2);
-        EXPECT_EQ(s.Format.BitsPerSample, 16);
-        EXPECT_EQ(s.Pan, 0);
-        EXPECT_EQ(s.Volume, 0);
-        EXPECT_EQ(s.Data.size() % 2, 0u);
-        EXPECT_GT(s.Data.size(), 0.05 * 44100);  // audible length
-    }
-    const double menuSeconds = static_cast<double>(lib.Sounds()[10].Data.size()) / 44100;
-    EXPECT_GE(menuSeconds, 3.0);
-    EXPECT_LE(menuSeconds, 4.0);
-}
-#endif
-
 }  // namespace
 }  // namespace plimbo

@@ -56,12 +56,21 @@ std::vector<std::uint8_t> SoundLibraryBytes(std::span<const TSoundRecord> sounds
 std::optional<std::string> WriteSoundLibrary(const std::string& path,
                                              std::span<const TSoundRecord> sounds) {
     const std::vector<std::uint8_t> bytes = SoundLibraryBytes(sounds);
-    std::FILE* raw = std::fopen(path.c_str(), "wb");
-    if (raw == nullptr) return path + ": " + std::strerror(errno);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(raw, &std::fclose);
+    // Written beside and renamed over the old one, so a failed build leaves no half library.
+    const std::string temporary = path + ".tmp";
+    std::FILE* raw = std::fopen(temporary.c_str(), "wb");
+    if (raw == nullptr) return temporary + ": " + std::strerror(errno);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(raw, &std::fclose);
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0) {
-        return path + ": " + std::strerror(errno);
+        std::fclose(file.release()) != 0) {
+        const std::string reason = temporary + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return reason;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return reason;
     }
     return std::nullopt;
 }

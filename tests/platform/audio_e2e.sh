@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# What a player hears, end to end: the real game under a virtual X display with SDL's disk
+# audio driver, which writes the mixed output to a file.
+#   - A minute of the menu holds the menu music: the first sound heard is the first second of
+#     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
+#   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
+#     drop, landings, rows) goes past the limiter's threshold and never reaches full scale.
+# The disk driver runs about five times faster than real time (SDL_DISKAUDIODELAY), so each
+# minute of sound takes some 12 seconds; the game's timers keep the real clock.
+#
+#   audio_e2e.sh GAME SOUND_LIBRARY AUDIO_CHECK
+#
+# Needs Xvfb and xdotool.
+set -euo pipefail
+
+game=$(realpath "$1")
+library=$(realpath "$2")
+check=$(realpath "$3")
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+
+source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+plimbo_work_folder
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $work/game.log ]]; then
+        echo "--- the game's output:" >&2
+        cat "$work/game.log" >&2
+    fi
+    exit 1
+}
+
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+mkdir -p "$work/run/dat"
+cp "$library" "$work/run/dat/plimbo.sdl"
+
+readonly bytes_per_second=$((44100 * 2 * 2))
+suppressions=$(dirname "$(realpath "$0")")/lsan.supp
+
+# Starts the game writing its sound to $1 and waits for its window.
+start_game() {
+    (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY=2 \
+        LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    local _
+    for _ in $(seq 100); do
+        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.1
+    done
+    fail "no window named Plimbo within 10 s"
+}
+
+bytes() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# Esc twice (a game, then the menu) ends the game; it must end with status 0.
+quit_game() {
+    xdotool key Escape
+    sleep 0.3
+    kill -0 "$game_pid" 2>/dev/null && xdotool key Escape
+    local _
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    ((status == 0)) || fail "the game ended with status $status"
+}
+
+# Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes.
+for_a_minute() {
+    local file=$1 action=$2 from=$3 end=$((SECONDS + 60))
+    until (($(bytes "$file") >= from + 60 * bytes_per_second)); do
+        ((SECONDS < end)) || fail "less than a minute of sound after 60 s: $(bytes "$file") bytes"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        $action
+    done
+}
+
+echo "== A minute of the menu"
+start_game "$work/menu.raw"
+for_a_minute "$work/menu.raw" "sleep 0.2" 0
+quit_game
+"$check" music "$work/menu.raw" "$library" 10 || fail "the menu music is not what was heard"
+
+echo "== A minute of play"
+start_game "$work/play.raw"
+xdotool key F1
+started=$(bytes "$work/play.raw")
+# Each burst reaches the game at once, so its cues start together: the shift and the turn,
+# then a fast drop whose landing follows; now and then a row.
+burst() {
+    xdotool key --delay 0 Left Up Right Down
+    sleep 0.15
+    xdotool key --delay 0 Right Up Left
+    sleep 0.15
+}
+for_a_minute "$work/play.raw" burst "$started"
+quit_game
+"$check" loud "$work/play.raw" || fail "the mix of a minute of play clipped or never overlapped"
+
+echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
+    "overlapping cues went past the limiter's threshold and stayed under full scale"

@@ -1,0 +1,163 @@
+// plimbo-mksdl: makes the game's sound library from its sources in sounds/: scores played by a
+// General MIDI SoundFont and effects of our own synthesiser, each brought to its group's
+// loudness under a true-peak ceiling, written as 16-bit PCM at 44,100 Hz.
+//
+//   plimbo-mksdl --list sounds/sounds.txt --midi DIR --soundfont FILE.sf2 --out dat/plimbo.sdl
+//                [--wav DIR]
+//
+// --midi holds each score's MIDI file (NAME.abc made into NAME.mid by abc2midi); --wav also
+// writes every sound as a WAV file, to listen to. Prints each sound's length, loudness and peak.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "effect_synth.h"
+#include "mastering.h"
+#include "score_player.h"
+#include "sound/sound_library.h"
+#include "sound_library_writer.h"
+#include "sound_list.h"
+#include "wave_file.h"
+
+namespace {
+
+using namespace plimbo::mksdl;
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string list, midi, soundFont, out, wav;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    const std::map<std::string, std::string*> fields{{"--list", &options.list},
+                                                     {"--midi", &options.midi},
+                                                     {"--soundfont", &options.soundFont},
+                                                     {"--out", &options.out},
+                                                     {"--wav", &options.wav}};
+    for (int k = 1; k + 1 < argc; k += 2) {
+        const auto it = fields.find(argv[k]);
+        if (it == fields.end()) return false;
+        *it->second = argv[k + 1];
+    }
+    return argc % 2 == 1 && !options.list.empty() && !options.midi.empty() &&
+           !options.soundFont.empty() && !options.out.empty();
+}
+
+// One sound, made and mastered.
+struct Made {
+    std::optional<std::string> error;
+    RenderedSound sound;
+    MasterReport report;
+};
+
+Made Make(const SoundEntry& entry, const SoundList& list, const EffectBook& effects,
+          const Options& options) {
+    Made made;
+    if (!entry.score.empty()) {
+        const fs::path midi =
+            fs::path(options.midi) / fs::path(entry.score).replace_extension(".mid");
+        made.error = RenderScore(midi.string(), options.soundFont, made.sound);
+        if (made.error) return made;
+    } else {
+        const auto it = effects.find(entry.effect);
+        if (it == effects.end()) {
+            made.error = list.effectsFile + " has no effect named " + entry.effect;
+            return made;
+        }
+        made.sound = RenderEffect(it->second);
+    }
+    TrimSilence(made.sound);
+    FitLength(made.sound, entry.longest);
+    made.error = Master(made.sound, list.lufs.at(entry.group), list.truePeak, made.report);
+    return made;
+}
+
+plimbo::TSoundRecord Record(const SoundEntry& entry, const std::vector<std::int16_t>& pcm,
+                            int channels) {
+    plimbo::TSoundRecord record;
+    const auto block = static_cast<std::uint16_t>(channels * 2);
+    record.Format = plimbo::TSoundFormat{1,          static_cast<std::uint16_t>(channels),
+                                         kSoundRate, kSoundRate * std::uint32_t{block},
+                                         block,      16,
+                                         0};
+    record.Name = entry.name;
+    record.Data.reserve(pcm.size() * 2);
+    for (const std::int16_t s : pcm) {
+        const auto u = static_cast<std::uint16_t>(s);
+        record.Data.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        record.Data.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: plimbo-mksdl --list LIST --midi DIR --soundfont FILE --out FILE "
+                     "[--wav DIR]\n");
+        return 2;
+    }
+    const auto fail = [](const std::string& where, const std::string& what) {
+        std::fprintf(stderr, "plimbo-mksdl: %s: %s\n", where.c_str(), what.c_str());
+        return 1;
+    };
+
+    SoundList list;
+    std::ifstream listFile(options.list);
+    if (!listFile) return fail(options.list, "cannot read it");
+    if (auto error = ReadSoundList(listFile, list)) return fail(options.list, *error);
+    EffectBook effects;
+    if (!list.effectsFile.empty()) {
+        const fs::path path = fs::path(options.list).parent_path() / list.effectsFile;
+        std::ifstream effectsFile(path);
+        if (!effectsFile) return fail(path.string(), "cannot read it");
+        if (auto error = ReadEffects(effectsFile, effects)) return fail(path.string(), *error);
+    }
+
+    // Every sound on a thread of its own: the scores take most of the time.
+    std::vector<Made> made(list.sounds.size());
+    std::vector<std::thread> workers;
+    for (std::size_t k = 0; k < list.sounds.size(); ++k) {
+        workers.emplace_back([&, k] { made[k] = Make(list.sounds[k], list, effects, options); });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    int failed = 0;
+    for (std::size_t k = 0; k < list.sounds.size(); ++k) {
+        if (made[k].error) {
+            failed = fail(options.list, "sound " + std::to_string(k) + " (" + list.sounds[k].name +
+                                            "): " + *made[k].error);
+        }
+    }
+    if (failed != 0) return failed;
+
+    std::vector<plimbo::TSoundRecord> records;
+    std::printf("plimbo-mksdl: sound  name         seconds   LUFS    dBTP  limited  unlimited\n");
+    for (std::size_t k = 0; k < list.sounds.size(); ++k) {
+        const SoundEntry& entry = list.sounds[k];
+        const std::vector<std::int16_t> pcm = ToPcm16(made[k].sound);
+        const MasterReport& r = made[k].report;
+        std::printf("plimbo-mksdl: %5zu  %-11s %8.3f %6.1f %7.2f %5.1f dB %6.1f\n", k,
+                    entry.name.c_str(), made[k].sound.Seconds(), r.after.integrated,
+                    r.after.truePeak, r.limitedDb, r.unlimited);
+        if (!options.wav.empty()) {
+            const fs::path wav = fs::path(options.wav) / (entry.name + ".wav");
+            if (auto error = WriteWave(wav.string(), pcm, made[k].sound.channels, kSoundRate)) {
+                return fail(wav.string(), *error);
+            }
+        }
+        records.push_back(Record(entry, pcm, made[k].sound.channels));
+    }
+    if (auto error = plimbo::WriteSoundLibrary(options.out, records)) {
+        return fail(options.out, *error);
+    }
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "mastering.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+namespace plimbo::mksdl {
+namespace {
+
+constexpr double kSilenceDb = -60;         // below the peak: where a sound starts and ends
+constexpr double kTailFadeSeconds = 0.03;  // the fade at the end of every sound
+constexpr double kMaxLimitingDb = 6;
+constexpr double kLookAheadSeconds = 0.0015;
+constexpr double kReleaseSeconds = 0.015;
+
+double DbOf(double amplitude) {
+    return amplitude > 0 ? 20 * std::log10(amplitude) : -std::numeric_limits<double>::infinity();
+}
+double AmplitudeOf(double db) {
+    return std::pow(10.0, db / 20);
+}
+
+// The loudest sample of frame `frame` over its channels.
+float FramePeak(const RenderedSound& sound, std::size_t frame) {
+    float peak = 0;
+    for (int c = 0; c < sound.channels; ++c) {
+        peak = std::max(peak, std::abs(sound.samples[frame * sound.channels + c]));
+    }
+    return peak;
+}
+
+float Peak(const RenderedSound& sound) {
+    float peak = 0;
+    for (const float s : sound.samples)
+        peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+// A raised-cosine fade to silence over the last `frames` frames.
+void FadeOut(RenderedSound& sound, std::size_t frames) {
+    const std::size_t total = sound.Frames();
+    frames = std::min(frames, total);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const double left = static_cast<double>(frames - 1 - k) / static_cast<double>(frames);
+        const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * left));
+        for (int c = 0; c < sound.channels; ++c) {
+            sound.samples[(total - frames + k) * sound.channels + c] *= gain;
+        }
+    }
+}
+
+void Scale(RenderedSound& sound, double gain) {
+    for (float& s : sound.samples)
+        s = static_cast<float>(s * gain);
+}
+
+// Holds every peak under `ceiling`: the gain falls ahead of a peak over the look-ahead
+// time, so that it is down when the peak comes, and recovers over the release time.
+void Limit(RenderedSound& sound, float ceiling) {
+    const std::size_t frames = sound.Frames();
+    const auto ahead = static_cast<std::size_t>(kLookAheadSeconds * kSoundRate);
+    std::vector<float> needed(frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float peak = FramePeak(sound, k);
+        needed[k] = peak > ceiling ? ceiling / peak : 1.0f;
+    }
+    // The smallest gain needed over the next `ahead` frames, by a sliding minimum.
+    std::vector<float> held(frames);
+    std::deque<std::size_t> window;
+    for (std::size_t k = frames; k-- > 0;) {
+        while (!window.empty() && needed[window.back()] >= needed[k])
+            window.pop_back();
+        window.push_back(k);
+        while (window.front() >= k + ahead)
+            window.pop_front();
+        held[k] = needed[window.front()];
+    }
+    // Falls at once, rises back exponentially; then smoothed over the look-ahead time, which
+    // keeps it at or under the gain each peak needs.
+    // The frames before the first count at the gain the first look-ahead needs.
+    const double release = 1 - std::exp(-1.0 / (kReleaseSeconds * kSoundRate));
+    double gain = frames > 0 ? held[0] : 1;
+    double sum = gain * static_cast<double>(ahead);
+    std::vector<double> recent(ahead, gain);
+    for (std::size_t k = 0; k < frames; ++k) {
+        gain = held[k] < gain ? held[k] : gain + (held[k] - gain) * release;
+        sum += gain - recent[k % ahead];
+        recent[k % ahead] = gain;
+        const auto smooth = static_cast<float>(sum / static_cast<double>(ahead));
+        for (int c = 0; c < sound.channels; ++c)
+            sound.samples[k * sound.channels + c] *= smooth;
+    }
+}
+
+}  // namespace
+
+Loudness Measure(const RenderedSound& sound) {
+    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
+        ebur128_init(static_cast<unsigned>(sound.channels), kSoundRate,
+                     EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+        [](ebur128_state* s) { ebur128_destroy(&s); });
+    if (sound.channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
+    ebur128_add_frames_float(state.get(), sound.samples.data(), sound.Frames());
+    const std::size_t block = kSoundRate * 4 / 10;
+    if (sound.Frames() < block) {
+        const std::vector<float> silence((block - sound.Frames()) * sound.channels, 0.0f);
+        ebur128_add_frames_float(state.get(), silence.data(), block - sound.Frames());
+    }
+    Loudness result;
+    ebur128_loudness_global(state.get(), &result.integrated);
+    double peak = 0;
+    for (int c = 0; c < sound.channels; ++c) {
+        double channelPeak = 0;
+        ebur128_true_peak(state.get(), static_cast<unsigned>(c), &channelPeak);
+        peak = std::max(peak, channelPeak);
+    }
+    result.truePeak = DbOf(peak);
+    return result;
+}
+
+void TrimSilence(RenderedSound& sound) {
+    const float threshold = static_cast<float>(Peak(sound) * AmplitudeOf(kSilenceDb));
+    std::size_t first = 0;
+    std::size_t end = sound.Frames();
+    while (first < end && FramePeak(sound, first) <= threshold)
+        ++first;
+    while (end > first && FramePeak(sound, end - 1) <= threshold)
+        --end;
+    const auto channels = static_cast<std::size_t>(sound.channels);
+    sound.samples.erase(sound.samples.begin() + static_cast<std::ptrdiff_t>(end * channels),
+                        sound.samples.end());
+    sound.samples.erase(sound.samples.begin(),
+                        sound.samples.begin() + static_cast<std::ptrdiff_t>(first * channels));
+    FadeOut(sound, static_cast<std::size_t>(kTailFadeSeconds * kSoundRate));
+}
+
+void FitLength(RenderedSound& sound, double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * kSoundRate);
+    if (sound.Frames() <= frames) return;
+    sound.samples.resize(frames * static_cast<std::size_t>(sound.channels));
+    FadeOut(sound, static_cast<std::size_t>(std::min(0.3, seconds / 4) * kSoundRate));
+}
+
+std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceilingDbtp,
+                                  MasterReport& report) {
+    report.before = Measure(sound);
+    report.unlimited = report.before.integrated + ceilingDbtp - report.before.truePeak;
+    if (!std::isfinite(report.before.integrated)) return "the sound is silent";
+    const RenderedSound rendered = sound;
+    double gain = AmplitudeOf(lufs - report.before.integrated);
+    for (int round = 0; round < 8; ++round) {
+        sound = rendered;
+        Scale(sound, gain);
+        report.limitedDb = 0;
+        if (Measure(sound).truePeak > ceilingDbtp) {
+            // Sample peaks a little under the ceiling leave room for the peaks between them.
+            const RenderedSound loud = sound;
+            double ceiling = ceilingDbtp - 0.3;
+            for (int tries = 0; tries < 8; ++tries) {
+                sound = loud;
+                Limit(sound, static_cast<float>(AmplitudeOf(ceiling)));
+                const double peak = Measure(sound).truePeak;
+                if (peak <= ceilingDbtp) break;
+                ceiling -= peak - ceilingDbtp + 0.05;
+            }
+            report.limitedDb = DbOf(Peak(loud)) - ceiling;
+            if (report.limitedDb > kMaxLimitingDb) {
+                char reason[120];
+                std::snprintf(reason, sizeof reason,
+                              "it would need %.0f dB of limiting to reach %.1f LUFS; unlimited, "
+                              "it reaches %.1f LUFS",
+                              report.limitedDb, lufs, report.unlimited);
+                return reason;
+            }
+        }
+        const double reached = Measure(sound).integrated;
+        if (std::abs(reached - lufs) < 0.05) break;
+        if (round == 7) {
+            char reason[120];
+            std::snprintf(reason, sizeof reason,
+                          "it reaches only %.1f of %.1f LUFS under the peak ceiling; "
+                          "unlimited, it reaches %.1f LUFS",
+                          reached, lufs, report.unlimited);
+            return reason;
+        }
+        gain *= AmplitudeOf(lufs - reached);
+    }
+    report.after = Measure(FromPcm16(ToPcm16(sound), sound.channels));
+    return std::nullopt;
+}
+
+std::vector<std::int16_t> ToPcm16(const RenderedSound& sound) {
+    std::vector<std::int16_t> pcm(sound.samples.size());
+    std::transform(sound.samples.begin(), sound.samples.end(), pcm.begin(), [](float s) {
+        return static_cast<std::int16_t>(std::clamp(std::lrint(s * 32767.0f), -32767L, 32767L));
+    });
+    return pcm;
+}
+
+RenderedSound FromPcm16(const std::vector<std::int16_t>& pcm, int channels) {
+    RenderedSound sound;
+    sound.channels = channels;
+    sound.samples.resize(pcm.size());
+    std::transform(pcm.begin(), pcm.end(), sound.samples.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; });
+    return sound;
+}
+
+}  // namespace plimbo::mksdl

@@ -1,0 +1,18 @@
+// Plays a standard MIDI file through a General MIDI SoundFont with libfluidsynth, faster
+// than real time, into a stereo sound.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "rendered_sound.h"
+
+namespace plimbo::mksdl {
+
+// The whole piece with the tails of its last notes, from a synthesiser of its own (so every
+// score starts from the same state, and scores may render side by side on several threads).
+// Fails with the reason.
+std::optional<std::string> RenderScore(const std::string& midiFile, const std::string& soundFont,
+                                       RenderedSound& sound);
+
+}  // namespace plimbo::mksdl

@@ -1,0 +1,81 @@
+#include "sound_list.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "sound/sound_library.h"
+
+namespace plimbo::mksdl {
+namespace {
+
+std::optional<double> Number(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSoundList(std::istream& in, SoundList& list) {
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = std::to_string(number) + ": ";
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty()) continue;
+        if (w[0] == "effects") {
+            if (w.size() != 2) return where + "effects FILE";
+            list.effectsFile = w[1];
+        } else if (w[0] == "loudness") {
+            const auto lufs = w.size() == 3 ? Number(w[2]) : std::nullopt;
+            if (!lufs || *lufs > 0 || *lufs < -70) return where + "loudness GROUP LUFS";
+            list.lufs[w[1]] = *lufs;
+        } else if (w[0] == "true-peak") {
+            const auto peak = w.size() == 2 ? Number(w[1]) : std::nullopt;
+            if (!peak || *peak > 0) return where + "true-peak DBTP (0 or below)";
+            list.truePeak = *peak;
+        } else {
+            if (w.size() != 4) return where + "NAME SOURCE GROUP LONGEST";
+            SoundEntry entry;
+            entry.name = w[0];
+            if (entry.name.size() >= kSoundNameFieldSize) {
+                return where + "the name " + entry.name + " is longer than 11 characters";
+            }
+            const std::string& source = w[1];
+            const auto colon = source.find(':');
+            if (EndsWith(source, ".abc")) {
+                entry.score = source;
+            } else if (colon != std::string::npos && source.substr(0, colon) == list.effectsFile) {
+                entry.effect = source.substr(colon + 1);
+            } else {
+                return where + "the source " + source + " is neither NAME.abc nor " +
+                       (list.effectsFile.empty() ? "an effect (name the effects file first)"
+                                                 : list.effectsFile + ":NAME");
+            }
+            entry.group = w[2];
+            if (!list.lufs.contains(entry.group)) {
+                return where + "the group " + entry.group + " has no loudness line before it";
+            }
+            const auto longest = Number(w[3]);
+            if (!longest || *longest <= 0 || *longest > 120) {
+                return where + "LONGEST is seconds, above 0 and at most 120";
+            }
+            entry.longest = *longest;
+            list.sounds.push_back(entry);
+        }
+    }
+    if (list.sounds.empty()) return "the list names no sounds";
+    return std::nullopt;
+}
+
+}  // namespace plimbo::mksdl

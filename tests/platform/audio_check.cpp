@@ -61,8 +61,10 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
     plimbo::TDGCSoundLib library;
     if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
     if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
-    const auto converted = plimbo::platform::ConvertSamples(library.Sounds()[sound]);
-    if (!converted || converted->empty()) return Fail("the sound does not convert");
+    std::string refusal;
+    const auto converted = plimbo::platform::ConvertSamples(library.Sounds()[sound], refusal);
+    if (!converted) return Fail("the sound does not convert: " + refusal);
+    if (converted->empty()) return Fail("the sound converts to nothing");
     const std::size_t second = kMixRate * kMixChannels;
     if (converted->size() < second) return Fail("the sound is shorter than a second");
     const std::vector<std::int16_t> opening(converted->begin(), converted->begin() + second);

@@ -135,7 +135,8 @@ within 5 until_changed closed long-row 590 220 14 12 ||
     fail "Enter did not close the panel (not responsive)"
 
 # A game played with fast drops until the pieces reach the top. Every result with points
-# enters this table, so the panel asks for a name; the panel's field (510, 140) is black.
+# enters this table, so the panel asks for a name; its black field lies above the list at
+# (505, 200).
 xdotool key F1
 game_over=
 for _ in $(seq 100); do
@@ -143,7 +144,7 @@ for _ in $(seq 100); do
         xdotool key Down
         sleep 0.1
     done
-    if until_black game-over 505 135 10 10; then
+    if until_black game-over 505 200 10 10; then
         game_over=yes
         break
     fi

@@ -287,7 +287,8 @@ TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
         voices.push_back(VoiceOf(Sound(1, 8, 11025, loud)));
     mixer.SetVoices(std::move(voices));
 
-    const std::vector<std::int16_t> converted = ConvertSamples(quietSound).value();
+    std::string refusal;
+    const std::vector<std::int16_t> converted = ConvertSamples(quietSound, refusal).value();
     std::vector<std::int16_t> out(converted.size());
     mixer.Play(0);
     mixer.Mix(out.data(), out.size() / kMixChannels);

@@ -59,17 +59,16 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ -f $root/usr/share/man/man6/plimbo.6.gz ]] || fail "no manual page plimbo.6"
 
 icons=$root/usr/share/icons/hicolor
-if [[ -d $icons ]]; then
-    for size in 16 32 48 64 128 256; do
-        icon=$icons/${size}x$size/apps/plimbo.png
-        [[ -f $icon ]] || fail "no $size px icon"
-        [[ $(identify -format '%wx%h' "$icon") == "${size}x$size" ]] ||
-            fail "the $size px icon is $(identify -format '%wx%h' "$icon")"
-    done
-    [[ -f $icons/scalable/apps/plimbo.svg ]] || fail "no scalable icon"
-else
-    echo "(the package has no icons yet: their check is skipped)"
-fi
+for size in 16 32 48 64 128 256; do
+    icon=$icons/${size}x$size/apps/plimbo.png
+    [[ -f $icon ]] || fail "no $size px icon"
+    [[ $(identify -format '%wx%h' "$icon") == "${size}x$size" ]] ||
+        fail "the $size px icon is $(identify -format '%wx%h' "$icon")"
+    # Drawn, with see-through corners: not an empty or square picture.
+    [[ $(identify -format "%[opaque]" "$icon") == [Ff]alse ]] ||
+        fail "the $size px icon has no see-through corners"
+done
+[[ -f $icons/scalable/apps/plimbo.svg ]] || fail "no scalable icon"
 
 # Everything the package holds, to compare after the game has run.
 listing() { (cd "$root" && find . -printf '%p %y %s %m %T@\n' | sort); }

@@ -195,8 +195,8 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
     const SDL_Rect on = OnScreen(box);
     int x = on.x;
     if (look.centred) {
-        const TextTexture* text =
-            TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(), label.GetFont().colour);
+        const TextTexture* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
+                                            label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
     Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip);

@@ -1,32 +1,18 @@
 #include "effect_synth.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
 #include <sstream>
 
+#include "text_fields.h"
+
 namespace plimbo::mksdl {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::optional<double> Number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // "A" or "A..B": a value, or one that moves from A to B.
 std::optional<std::pair<double, double>> Range(const std::string& text) {

@@ -1,22 +1,13 @@
 #include "sound_list.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "sound/sound_library.h"
+#include "text_fields.h"
 
 namespace plimbo::mksdl {
 namespace {
-
-std::optional<double> Number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

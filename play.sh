@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 plimbo_install_packages "${PLIMBO_BUILD_PACKAGES[@]}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target plimbo plimbo_sound_data
 cd build
 exec ./plimbo

@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
-# Builds Plimbo and runs every test: the format check, the optimised build's tests (the real
-# window under a virtual X display included), the README's play and benchmark commands as it
-# writes them, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer with
-# assertions on, the game alone in the other build types and with Clang, the Debian package
-# from the Release build, and the fuzzers for 30 seconds each. Warnings are errors throughout.
+# Builds Plimbo and runs every test: the format check, the README's ./play.sh, the optimised
+# build's tests (the real window under a virtual X display included), the README's benchmark
+# commands as it writes them, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer with assertions on, the game alone in the other build types and
+# with Clang, the Debian package from the Release build, and the fuzzers for 30 seconds each.
+# Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 plimbo_install_packages "${PLIMBO_BUILD_PACKAGES[@]}" "${PLIMBO_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
-echo "== Format check"
+step_name=
+step_start=$SECONDS
+# Ends the step under way, telling its time, and begins the next one (none: the end).
+step() {
+    [[ -n $step_name ]] && echo "-- $step_name: $((SECONDS - step_start)) s"
+    step_name=$1
+    step_start=$SECONDS
+    [[ -z $step_name ]] || echo "== $step_name"
+}
+
+step "Format check"
 git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' \
     'bench/*.cpp' 'fuzz/*.cpp' | xargs clang-format --dry-run --Werror
 
-echo "== Optimised build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
+step "./play.sh as the README gives it"
+tests/readme_commands.sh play
+
+step "Optimised build and its tests"
+# The build folder ./play.sh uses, configured as it configures it, so that the build goes on
+# from what it made (in a fresh clone). Warnings fail the step all the same.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=OFF >/dev/null
+cmake --build build -j"$jobs" 2>&1 | tee build/build.log
+if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' build/build.log; then
+    echo "FAIL: compiler warnings in the optimised build" >&2
+    exit 1
+fi
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== The README's commands: ./play.sh from a fresh copy, the benchmarks"
-tests/readme_commands.sh
-
-echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on)"
+step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on), beside the README's benchmark commands"
+# The benchmarks mostly wait (for the display, for idle seconds to pass), so they run while
+# the sanitizer build compiles; their figures are for people, not pass or fail.
+tests/readme_commands.sh bench >build/readme-bench.log 2>&1 &
+bench_pid=$!
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_GAME=OFF \
     -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+bench_status=0
+wait "$bench_pid" || bench_status=$?
+cat build/readme-bench.log
+((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
 
-echo "== The game without GoogleTest: Release (and its Debian package), MinSizeRel, Clang Release"
+step "The game without GoogleTest: Release (and its Debian package), MinSizeRel, Clang Release"
 # Not even looked for: a packager's machine may have neither GoogleTest nor Google Benchmark.
 game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli)
@@ -42,7 +67,8 @@ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang+
     "${game_only[@]}" >/dev/null
 cmake --build build-clang -j"$jobs" --target plimbo
 
-echo "== Fuzzers"
+step "Fuzzers"
 fuzz/run.sh 30
 
-echo "== All tests passed"
+step ""
+echo "== All tests passed in $SECONDS s"

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs the commands the README gives a player and a developer, exactly as it writes them:
-#   - ./play.sh in a fresh copy of the repository (its tracked and new files, no build
-#     folder), under a virtual display: the window must come up showing the menu, and Esc
-#     must end the game and the script with status 0;
-#   - the commands of the README's Benchmarks section, in this repository, whose build/ the
-#     test command has just made.
+#   play: ./play.sh from a fresh clone, under a virtual display: the window must come up
+#         showing the menu, and Esc must end the game and the script with status 0. A
+#         repository without a build folder (a fresh clone, as CI's) runs it where it is, so
+#         that the test command's own build goes on from the one ./play.sh made; otherwise
+#         it runs in a fresh copy of the repository (its tracked and new files). The build
+#         must give no compiler warning.
+#   bench: the commands of the README's Benchmarks section, in this repository, whose
+#         build/ the test command has made.
 # ./test.sh itself is what CI runs.
 #
-#   tests/readme_commands.sh
+#   tests/readme_commands.sh play|bench
 #
 # Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick).
 set -euo pipefail
 
 root=$(realpath "$(dirname "$0")/..")
+mode=${1:-}
+[[ $mode == play || $mode == bench ]] || { echo "usage: $0 play|bench" >&2; exit 2; }
 source "$root/scripts/xvfb.sh"
 plimbo_work_folder
 
@@ -25,16 +30,39 @@ fail() {
     exit 1
 }
 
+if [[ $mode == bench ]]; then
+    # Read from the README's Benchmarks section, so that what it tells people is what runs.
+    cd "$root"
+    commands=$(awk '/^## Benchmarks/ { section = 1; next }
+        /^## / { section = 0 }
+        section && /^```sh/ { block = 1; next }
+        block && /^```/ { exit }
+        block' README.md)
+    [[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
+    while IFS= read -r command; do
+        [[ -z ${command// /} ]] && continue
+        echo "\$ $command"
+        bash -euo pipefail -c "$command" || fail "the README's command failed: $command"
+    done <<<"$commands"
+    echo "PASS: the README's benchmark commands ran"
+    exit 0
+fi
+
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-echo "== ./play.sh in a fresh copy of the repository"
-# What a clone would hold: the files git knows of, as they are now in the work tree.
-copy=$work/plimbo
-mkdir -p "$copy"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
-    tar --null -T - -cf -) | tar -C "$copy" -xf -
-[[ ! -e $copy/build ]] || fail "the copy already holds a build folder"
+if [[ ! -e $root/build ]]; then
+    echo "== ./play.sh in this fresh clone"
+    copy=$root
+else
+    echo "== ./play.sh in a fresh copy of the repository"
+    # What a clone would hold: the files git knows of, as they are now in the work tree.
+    copy=$work/plimbo
+    mkdir -p "$copy"
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf -) | tar -C "$copy" -xf -
+    [[ ! -e $copy/build ]] || fail "the copy already holds a build folder"
+fi
 
 (cd "$copy" && exec ./play.sh) >"$work/play.log" 2>&1 &
 game_pid=$!
@@ -85,26 +113,9 @@ wait "$game_pid" || status=$?
 game_pid=
 ((status == 0)) || fail "./play.sh ended with status $status"
 [[ -f $copy/build/dat/plimbo.sdl ]] || fail "./play.sh left no build/dat/plimbo.sdl"
-echo "PASS: ./play.sh built the game in a fresh copy, showed the menu and ended on Esc"
-: >"$work/play.log"
+# Warnings are errors in the test command; this build is the first to compile most files.
+if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$work/play.log" >&2; then
+    fail "the build of ./play.sh gave compiler warnings"
+fi
+echo "PASS: ./play.sh built the game from a fresh clone, showed the menu and ended on Esc"
 
-# The display is not needed any more; the benchmark script starts its own.
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
-
-echo "== The benchmark commands"
-# Read from the README's Benchmarks section, so that what it tells people is what runs here.
-cd "$root"
-commands=$(awk '/^## Benchmarks/ { section = 1; next }
-    /^## / { section = 0 }
-    section && /^```sh/ { block = 1; next }
-    block && /^```/ { exit }
-    block' README.md)
-[[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
-while IFS= read -r command; do
-    [[ -z ${command// /} ]] && continue
-    echo "\$ $command"
-    bash -euo pipefail -c "$command" || fail "the README's command failed: $command"
-done <<<"$commands"
-echo "PASS: the README's benchmark commands ran"

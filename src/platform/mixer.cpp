@@ -22,6 +22,17 @@ bool Playable(const TSoundFormat& f) {
            f.SamplesPerSec <= 384000;
 }
 
+bool PlaysAsItStands(const TSoundFormat& f) {
+    return f.FormatTag == 1 && (f.Channels == 1 || f.Channels == 2) && f.BitsPerSample == 16 &&
+           (f.SamplesPerSec == kMixRate || f.SamplesPerSec * 2 == kMixRate);
+}
+
+std::size_t Voice::Frames() const {
+    if (record.empty()) return samples.size() / kMixChannels;
+    const std::size_t own = record.size() / (sizeof(std::int16_t) * channels);
+    return halfRate ? 2 * own : own;
+}
+
 Voice PendingVoice(const TSoundRecord& sound) {
     Voice voice;
     voice.ready = false;
@@ -147,7 +158,17 @@ std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& soun
     return samples;
 }
 
+Voice RecordVoice(const TSoundRecord& sound) {
+    Voice voice = PendingVoice(sound);
+    voice.record = sound.Data;
+    voice.channels = sound.Format.Channels;
+    voice.halfRate = sound.Format.SamplesPerSec != kMixRate;
+    voice.ready = true;
+    return voice;
+}
+
 std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
+    if (PlaysAsItStands(sound.Format)) return RecordVoice(sound);
     std::string refusal;
     auto samples = ConvertSamples(sound, refusal);
     if (!samples) return std::nullopt;
@@ -224,18 +245,120 @@ void Limiter::Apply(float* stereo, std::size_t frames) {
     }
 }
 
+namespace {
+
+// Sample `k` of little-endian 16-bit samples.
+inline float At(const std::uint8_t* bytes, std::size_t k) {
+    return static_cast<float>(
+        static_cast<std::int16_t>(bytes[2 * k] | static_cast<unsigned>(bytes[2 * k + 1]) << 8));
+}
+
+// The half-band filter that puts a frame between two of a sound at half the mixing rate: tap t
+// weighs the frames t before the gap and t after it alike. A windowed sinc (Kaiser, beta 8):
+// the sound's own band up to 9 kHz passes within 0.001 dB (9.5 kHz: -0.02 dB), and its mirror
+// image above 13 kHz is more than 80 dB down.
+constexpr std::size_t kHalfBandTaps = 16;
+struct HalfBand {
+    float taps[kHalfBandTaps];
+    HalfBand() {
+        const auto bessel = [](double x) {  // I0, the Kaiser window's
+            double sum = 1, term = 1;
+            for (int k = 1; k < 30; ++k) {
+                term *= (x / (2 * k)) * (x / (2 * k));
+                sum += term;
+            }
+            return sum;
+        };
+        constexpr double kBeta = 8.0;
+        constexpr double kPi = 3.14159265358979323846;
+        constexpr double half = kHalfBandTaps;  // the window's half-width, in frames
+        double total = 0;
+        double raw[kHalfBandTaps];
+        for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
+            const double x = static_cast<double>(t) + 0.5;  // from the gap's middle
+            const double r = x / half;
+            raw[t] = std::sin(kPi * x) / (kPi * x) * bessel(kBeta * std::sqrt(1 - r * r)) /
+                     bessel(kBeta);
+            total += 2 * raw[t];
+        }
+        for (std::size_t t = 0; t < kHalfBandTaps; ++t)  // a constant stays constant
+            taps[t] = static_cast<float>(raw[t] / total);
+    }
+};
+const HalfBand kHalfBand;
+
+}  // namespace
+
+void Mixer::AddRecord(const Voice& voice, std::size_t n) {
+    const std::uint8_t* bytes = voice.record.data();
+    const float left = voice.left;
+    const float right = voice.right;
+    const std::size_t channels = voice.channels;
+    if (!voice.halfRate) {
+        const std::size_t first = voice.position * channels;
+        if (channels == 1) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const float s = At(bytes, first + k);
+                sum_[2 * k] += s * left;
+                sum_[2 * k + 1] += s * right;
+            }
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                sum_[2 * k] += At(bytes, first + 2 * k) * left;
+                sum_[2 * k + 1] += At(bytes, first + 2 * k + 1) * right;
+            }
+        }
+        return;
+    }
+    // Frame j of the mix is the sound's frame j / 2 when j is even; when odd, it lies between
+    // that frame and the next, and the frames around the gap make it (silence beyond the ends).
+    const std::size_t own = voice.record.size() / (sizeof(std::int16_t) * channels);
+    const auto frame = [&](std::size_t j, std::size_t side) {
+        return At(bytes, j * channels + (channels == 1 ? 0 : side));
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = voice.position + k;
+        const std::size_t before = j / 2;
+        float sides[2];
+        for (std::size_t side = 0; side < 2; ++side) {
+            if (j % 2 == 0) {
+                sides[side] = frame(before, side);
+                continue;
+            }
+            float s = 0;
+            if (before + 1 >= kHalfBandTaps && before + kHalfBandTaps < own) {
+                for (std::size_t t = 0; t < kHalfBandTaps; ++t)
+                    s +=
+                        kHalfBand.taps[t] * (frame(before - t, side) + frame(before + 1 + t, side));
+            } else {
+                for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
+                    if (before >= t) s += kHalfBand.taps[t] * frame(before - t, side);
+                    if (before + 1 + t < own) s += kHalfBand.taps[t] * frame(before + 1 + t, side);
+                }
+            }
+            sides[side] = s;
+        }
+        sum_[2 * k] += sides[0] * left;
+        sum_[2 * k + 1] += sides[1] * right;
+    }
+}
+
 void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     const std::size_t count = frames * kMixChannels;
     sum_.assign(count, 0.0f);
     for (Voice& voice : voices_) {
         if (!voice.playing || !voice.ready) continue;
         const std::size_t n = std::min(frames, voice.Frames() - voice.position);
-        const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
-        const float left = voice.left;
-        const float right = voice.right;
-        for (std::size_t k = 0; k < n; ++k) {
-            sum_[2 * k] += static_cast<float>(from[2 * k]) * left;
-            sum_[2 * k + 1] += static_cast<float>(from[2 * k + 1]) * right;
+        if (!voice.record.empty()) {
+            AddRecord(voice, n);
+        } else {
+            const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
+            const float left = voice.left;
+            const float right = voice.right;
+            for (std::size_t k = 0; k < n; ++k) {
+                sum_[2 * k] += static_cast<float>(from[2 * k]) * left;
+                sum_[2 * k + 1] += static_cast<float>(from[2 * k + 1]) * right;
+            }
         }
         voice.position += n;
         if (voice.position >= voice.Frames()) voice.playing = false;

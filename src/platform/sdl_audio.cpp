@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace plimbo::platform {
 
@@ -69,15 +70,25 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
         return false;
     }
     if (device_ == 0) return true;
+    // Sounds the mixer plays as they stand are ready now; the rest wait for their conversion.
     std::vector<Voice> voices;
+    std::vector<std::pair<std::size_t, TSoundRecord>> toConvert;
     voices.reserve(sounds.size());
-    for (const TSoundRecord& sound : sounds)
-        voices.push_back(PendingVoice(sound));
+    for (std::size_t k = 0; k < sounds.size(); ++k) {
+        if (PlaysAsItStands(sounds[k].Format)) {
+            voices.push_back(RecordVoice(sounds[k]));
+        } else {
+            voices.push_back(PendingVoice(sounds[k]));
+            toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
+        }
+    }
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
-    converter_ = std::thread([this, sounds] {
-        for (std::size_t k = 0; k < sounds.size() && !stopConverting_; ++k) {
+    if (toConvert.empty()) return true;
+    converter_ = std::thread([this, toConvert = std::move(toConvert)] {
+        for (const auto& [k, sound] : toConvert) {
+            if (stopConverting_) break;
             std::string refusal;
-            auto samples = ConvertSamples(sounds[k], refusal);
+            auto samples = ConvertSamples(sound, refusal);
             if (!samples) {
                 std::fprintf(stderr, "Plimbo: sound %zu: %s\n", k, refusal.c_str());
                 continue;

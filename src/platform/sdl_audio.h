@@ -1,7 +1,8 @@
 // The game's sounds on the default SDL audio device. Without a device (no sound card) the
 // sounds are still checked and every cue does nothing, so the game runs silent.
-// The sounds are converted to the mixing format on a worker thread, so that start-up does
-// not wait for it; a cue given before its sound is converted takes effect once it is.
+// Sounds of 16-bit samples at 44,100 or 22,050 Hz play straight from the library's records.
+// Any other is converted to the mixing format on a worker thread, so that start-up does not
+// wait for it; a cue given before its sound is converted takes effect once it is.
 #pragma once
 
 #include <atomic>

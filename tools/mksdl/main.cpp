@@ -85,12 +85,14 @@ plimbo::TSoundRecord Record(const SoundEntry& entry, const std::vector<std::int1
                                          block,      16,
                                          0};
     record.Name = entry.name;
-    record.Data.reserve(pcm.size() * 2);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(pcm.size() * 2);
     for (const std::int16_t s : pcm) {
         const auto u = static_cast<std::uint16_t>(s);
-        record.Data.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        record.Data.push_back(static_cast<std::uint8_t>(u >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
     }
+    record.Data = bytes;
     return record;
 }
 

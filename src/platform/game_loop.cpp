@@ -1,6 +1,9 @@
 #include "platform/game_loop.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +25,9 @@
 namespace plimbo::platform {
 
 namespace {
+
+// Blocks of at least this size are mapped from the system on their own.
+[[maybe_unused]] constexpr int kOwnMappingBytes = 256 << 10;
 
 // A message box shows at most this much: a damaged high-score file can put a line of any
 // length into its message.
@@ -356,6 +362,13 @@ int ScaleFor(int screenWidth, int screenHeight) {
 }
 
 int RunGame() {
+#ifdef __GLIBC__
+    // Large blocks (the pictures' textures, the sounds) come straight from the system and go
+    // back to it when freed. Left to itself, glibc raises this threshold after the first such
+    // block is freed and serves the next ones from its heap, where freed memory stays resident
+    // (a picture let go and made again would then count twice).
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     if (const std::string why = NoDesktop(); !why.empty()) {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;

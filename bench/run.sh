@@ -19,7 +19,8 @@
 #   bench/run.sh [BUILD_FOLDER [RUNS]]        (defaults: build, 9 runs)
 #
 # With fewer than 5 runs it takes a quick look (as the test command does, to see that it
-# works): no LTris idle CPU, no 2048 x 1536 screen, each Google benchmark once.
+# works, in about a minute on two cores): 20 key presses instead of 50, the peers only in the
+# start-up, idle CPU over 5 s, no 2048 x 1536 screen, each Google benchmark once.
 # Needs Xvfb, openbox and xdotool. Nothing else should run on the cores it runs on: pin it
 # with taskset on a busy machine.
 set -euo pipefail
@@ -35,6 +36,10 @@ for file in "$game" "$watch" "$minimal" "$bench" "$build/dat/plimbo.sdl"; do
 done
 ltris=/usr/games/ltris
 [[ -x $ltris ]] || ltris=
+quick=
+((runs < 5)) && quick=yes
+presses=$([[ -n $quick ]] && echo 20 || echo 50)
+idle_seconds=$([[ -n $quick ]] && echo 5 || echo 10)
 
 source "$(dirname "$(realpath "$0")")/../scripts/xvfb.sh"
 plimbo_work_folder
@@ -130,17 +135,17 @@ kill "$wm_pid" 2>/dev/null || true
 wait "$wm_pid" 2>/dev/null || true
 wm_pid=
 
-echo "== Key to screen (50 presses; min / median / max, ms; presses over 20 ms)"
+echo "== Key to screen ($presses presses; min / median / max, ms; presses over 20 ms)"
 keys() {
     local label=$1 names=$2 command=$3
-    "$watch" keys --keys "$names" --count 50 "$command" 2>/dev/null | awk '{ print $2 }' \
+    "$watch" keys --keys "$names" --count "$presses" "$command" 2>/dev/null | awk '{ print $2 }' \
         >"$work/keys" || true
     printf '%-22s %s, %d over 20 ms, %d unanswered\n' "$label:" \
         "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" \
         "$(grep -c none "$work/keys" || true)"
 }
 keys "Plimbo (F2, Enter)" F2,Return "$game"
-[[ -n $ltris ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
+[[ -n $ltris && -z $quick ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
 
 ticks=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks.
@@ -206,25 +211,28 @@ memory() {
     fi
     finish
 }
-for program in "${programs[@]}"; do memory "$program"; done
+for program in "${programs[@]}"; do
+    [[ $program == ltris && -n $quick ]] || memory "$program"
+done
 
-echo "== Idle CPU on the menu over 10 s (% of one core)"
+echo "== Idle CPU on the menu over $idle_seconds s (% of one core)"
 idle() {
     local program=$1 label before after
     label=$(label_of "$program")
     launch "$program"
     before=$(cpu_ticks "$game_pid")
-    sleep 10
+    sleep "$idle_seconds"
     after=$(cpu_ticks "$game_pid")
-    awk -v t="$((after - before))" -v hz="$ticks" -v l="$label" -v th="$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")" \
-        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / hz / 10, th }'
+    awk -v t="$((after - before))" -v hz="$ticks" -v l="$label" -v s="$idle_seconds" \
+        -v th="$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")" \
+        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / hz / s, th }'
     finish
 }
 idle plimbo
-[[ -n $ltris && $runs -ge 5 ]] && idle ltris
+[[ -n $ltris && -z $quick ]] && idle ltris
 
 stop_xvfb
-if ((runs >= 5)); then
+if [[ -z $quick ]]; then
     start_xvfb 2048x1536
     echo "== Memory on a 2048 x 1536 screen (drawn at 2x; MB)"
     launch plimbo
@@ -236,6 +244,7 @@ if ((runs >= 5)); then
 fi
 
 echo "== Full frame of the game screen; decoding every picture at 1x and at 2x; the game tick"
-repetitions=$((runs >= 5 ? 5 : 1))
+repetitions=$([[ -n $quick ]] && echo 1 || echo 5)
 "$bench" --benchmark_filter='cells:616|DecodeAllPictures|GameTick' \
     --benchmark_repetitions=$repetitions --benchmark_report_aggregates_only=true
+echo "== Done in $SECONDS s"

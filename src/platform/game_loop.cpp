@@ -335,6 +335,8 @@ class GameLoop {
         if (maximiseAfterFirstFrame_) SDL_MaximizeWindow(sdlWindow_);
         maximiseAfterFirstFrame_ = false;
         SetIcon(form_->window.Icon());
+        // The music the activation started plays from its beginning once the device is open.
+        audio_.Open();
     }
 
     SDL_Window* sdlWindow_;

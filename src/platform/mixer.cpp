@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -249,8 +250,12 @@ namespace {
 
 // Sample `k` of little-endian 16-bit samples.
 inline float At(const std::uint8_t* bytes, std::size_t k) {
-    return static_cast<float>(
-        static_cast<std::int16_t>(bytes[2 * k] | static_cast<unsigned>(bytes[2 * k + 1]) << 8));
+    std::uint16_t bits = 0;
+    std::memcpy(&bits, bytes + 2 * k, sizeof bits);  // one load
+    if constexpr (std::endian::native == std::endian::big) {
+        bits = static_cast<std::uint16_t>(bits << 8 | bits >> 8);
+    }
+    return static_cast<float>(static_cast<std::int16_t>(bits));
 }
 
 // The half-band filter that puts a frame between two of a sound at half the mixing rate: tap t
@@ -287,6 +292,52 @@ struct HalfBand {
 };
 const HalfBand kHalfBand;
 
+// Adds `n` frames, from frame `position` of the mix on, of a sound of `frames` frames in
+// `kChannels` channels at half the mixing rate: frame j of the mix is the sound's frame j / 2
+// when j is even; when odd, it lies between that frame and the next, and the frames around
+// the gap make it (silence beyond the ends).
+template <std::size_t kChannels>
+void AddHalfRate(const std::uint8_t* bytes, std::size_t frames, std::size_t position, std::size_t n,
+                 float left, float right, float* sum) {
+    const auto sample = [bytes](std::size_t frame, std::size_t side) {
+        return At(bytes, frame * kChannels + side);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = position + k;
+        const std::size_t before = j / 2;
+        float sides[kChannels];
+        if (j % 2 == 0) {
+            for (std::size_t c = 0; c < kChannels; ++c)
+                sides[c] = sample(before, c);
+        } else if (before + 1 >= kHalfBandTaps && before + kHalfBandTaps < frames) {
+            // Four sums taken side by side: one running sum would wait on every addition.
+            constexpr std::size_t kSums = 4;
+            float sums[kChannels][kSums] = {};
+            for (std::size_t t = 0; t < kHalfBandTaps; t += kSums) {
+                for (std::size_t u = 0; u < kSums; ++u) {
+                    for (std::size_t c = 0; c < kChannels; ++c) {
+                        sums[c][u] += kHalfBand.taps[t + u] *
+                                      (sample(before - t - u, c) + sample(before + 1 + t + u, c));
+                    }
+                }
+            }
+            for (std::size_t c = 0; c < kChannels; ++c)
+                sides[c] = (sums[c][0] + sums[c][1]) + (sums[c][2] + sums[c][3]);
+        } else {
+            for (std::size_t c = 0; c < kChannels; ++c) {
+                float s = 0;
+                for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
+                    if (before >= t) s += kHalfBand.taps[t] * sample(before - t, c);
+                    if (before + 1 + t < frames) s += kHalfBand.taps[t] * sample(before + 1 + t, c);
+                }
+                sides[c] = s;
+            }
+        }
+        sum[2 * k] += sides[0] * left;
+        sum[2 * k + 1] += sides[kChannels - 1] * right;
+    }
+}
+
 }  // namespace
 
 void Mixer::AddRecord(const Voice& voice, std::size_t n) {
@@ -310,36 +361,12 @@ void Mixer::AddRecord(const Voice& voice, std::size_t n) {
         }
         return;
     }
-    // Frame j of the mix is the sound's frame j / 2 when j is even; when odd, it lies between
-    // that frame and the next, and the frames around the gap make it (silence beyond the ends).
-    const std::size_t own = voice.record.size() / (sizeof(std::int16_t) * channels);
-    const auto frame = [&](std::size_t j, std::size_t side) {
-        return At(bytes, j * channels + (channels == 1 ? 0 : side));
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t j = voice.position + k;
-        const std::size_t before = j / 2;
-        float sides[2];
-        for (std::size_t side = 0; side < 2; ++side) {
-            if (j % 2 == 0) {
-                sides[side] = frame(before, side);
-                continue;
-            }
-            float s = 0;
-            if (before + 1 >= kHalfBandTaps && before + kHalfBandTaps < own) {
-                for (std::size_t t = 0; t < kHalfBandTaps; ++t)
-                    s +=
-                        kHalfBand.taps[t] * (frame(before - t, side) + frame(before + 1 + t, side));
-            } else {
-                for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
-                    if (before >= t) s += kHalfBand.taps[t] * frame(before - t, side);
-                    if (before + 1 + t < own) s += kHalfBand.taps[t] * frame(before + 1 + t, side);
-                }
-            }
-            sides[side] = s;
-        }
-        sum_[2 * k] += sides[0] * left;
-        sum_[2 * k + 1] += sides[1] * right;
+    if (channels == 1) {
+        AddHalfRate<1>(bytes, voice.record.size() / sizeof(std::int16_t), voice.position, n, left,
+                       right, sum_.data());
+    } else {
+        AddHalfRate<2>(bytes, voice.record.size() / (2 * sizeof(std::int16_t)), voice.position, n,
+                       left, right, sum_.data());
     }
 }
 

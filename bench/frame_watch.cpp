@@ -230,6 +230,10 @@ int WatchKeys(const std::string& keyNames, int count, double gapMs, char** progr
         codes.push_back(code);
         from = to + 1;
     }
+    // Keys go to the window under the pointer, as on a server just started, also for a
+    // program that does not take the focus itself after one that left it on its own window.
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
     const pid_t child = Start(program);
     // Shown, and done with its start-up: half a second without a change, within 10 s.
     const double start = NowMs();

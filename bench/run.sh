@@ -11,7 +11,8 @@
 #   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
 #     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
 #   - idle CPU on the menu over 10 s, as % of one core;
-#   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick.
+#   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
+#     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
 # and under LTris's, with and without a window manager; key to screen at a median under 2 ms
 # and no press over 20 ms; peak memory in a game under LTris's; idle CPU under 0.5%.
@@ -87,8 +88,11 @@ spread() {
 }
 median() { spread | awk -F' / ' '{ print $2 }'; }
 
+# -noreset: without it the server starts afresh whenever its last client has gone, and a
+# program started right after another one may find it in the middle of that.
 start_xvfb() {
-    plimbo_start_xvfb "$work" "$@" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+    plimbo_start_xvfb "$work" "${1:-1024x768}" -noreset ||
+        { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 }
 stop_xvfb() {
     kill "$xvfb_pid" 2>/dev/null || true
@@ -134,6 +138,10 @@ startup "First frame under openbox" openbox
 kill "$wm_pid" 2>/dev/null || true
 wait "$wm_pid" 2>/dev/null || true
 wm_pid=
+# A fresh server: the window manager's last focus would keep keys from windows that do not
+# take it themselves.
+stop_xvfb
+start_xvfb
 
 echo "== Key to screen ($presses presses; min / median / max, ms; presses over 20 ms)"
 keys() {
@@ -150,17 +158,23 @@ keys "Plimbo (F2, Enter)" F2,Return "$game"
 ticks=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-status_mb() { awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+status_mb() {
+    awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null ||
+        echo "(ended)"
+}
 
 # Starts a program and waits until its window is there and its start-up done.
 launch() {
     local program=$1 _
     "$(command_of "$program")" >/dev/null 2>&1 &
     game_pid=$!
+    local window=
     for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$(window_of "$program")" >/dev/null 2>&1 && break
+        window=$(xdotool search --onlyvisible --name "$(window_of "$program")" 2>/dev/null) && break
         sleep 0.1
     done
+    # The keys go to it, also when it does not take the focus itself (LTris).
+    [[ -n $window ]] && xdotool windowfocus "${window%%$'\n'*}" 2>/dev/null
     sleep 1
 }
 finish() {
@@ -243,8 +257,8 @@ if [[ -z $quick ]]; then
     stop_xvfb
 fi
 
-echo "== Full frame of the game screen; decoding every picture at 1x and at 2x; the game tick"
+echo "== Full frame of the game screen; decoding every picture at 1x and at 2x; the game tick; mixing"
 repetitions=$([[ -n $quick ]] && echo 1 || echo 5)
-"$bench" --benchmark_filter='cells:616|DecodeAllPictures|GameTick' \
+"$bench" --benchmark_filter='cells:616|DecodeAllPictures|GameTick|Mix' \
     --benchmark_repetitions=$repetitions --benchmark_report_aggregates_only=true
 echo "== Done in $SECONDS s"

@@ -88,7 +88,9 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
     if (toConvert.empty()) return true;
     converter_ = std::thread([this, toConvert = std::move(toConvert)] {
-        for (const auto& [k, sound] : toConvert) {
+        for (const auto& entry : toConvert) {
+            const std::size_t k = entry.first;  // a name of its own: lambdas below take it
+            const TSoundRecord& sound = entry.second;
             if (stopConverting_) break;
             std::string refusal;
             auto samples = ConvertSamples(sound, refusal);

@@ -42,3 +42,35 @@ void BM_MixTwelveVoices(benchmark::State& state) {
 BENCHMARK(BM_MixTwelveVoices)->Arg(80)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The menu music as the game holds it: stereo at half the mixing rate, its frames in between
+// filled in by the mixer; one device buffer of 512 frames (11.6 ms). Goal: under 20
+// microseconds, with the other voices.
+void BM_MixHalfRateMusic(benchmark::State& state) {
+    constexpr std::size_t kFrames = 512;
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < plimbo::platform::kMixRate / 2 * 10; ++k) {  // ten seconds
+        const auto s = static_cast<std::int16_t>(std::sin(0.05 * k) * 8000);
+        for (int side = 0; side < 2; ++side) {
+            bytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+        }
+    }
+    plimbo::TSoundRecord music;
+    music.Format = {1, 2, plimbo::platform::kMixRate / 2, plimbo::platform::kMixRate * 2, 4, 16, 0};
+    music.Data = bytes;
+    plimbo::platform::Mixer mixer;
+    mixer.SetVoices({plimbo::platform::RecordVoice(music)});
+    std::vector<std::int16_t> out(kFrames * kMixChannels);
+    mixer.Play(0);
+    for (auto _ : state) {
+        mixer.Mix(out.data(), kFrames);
+        if (!mixer.Voices()[0].playing) mixer.Restart(0);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixHalfRateMusic)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

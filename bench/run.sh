@@ -1,116 +1,264 @@
 #!/usr/bin/env bash
-# Measures the real game under Xvfb (1024 x 768, no window manager), on demand:
-#   - time from process start to the first frame on the screen (plimbo-startup-bench),
-#   - idle CPU on the menu over 10 s, as % of one core (from /proc/PID/stat),
-#   - peak resident memory (VmHWM) on the menu, and after 10 s of a game with the high-score
-#     panel shown, at 1024 x 768 and on a 2048 x 1536 screen (drawn at twice the size),
-#   - one full frame of the game screen with all 616 cells shown, at 1x and 2x, and decoding every
-#     built-in picture at 1x and at 2x (plimbo_bench).
-# Goals: first frame < 100 ms, idle CPU < 1%, peak memory < 40 MB (in a game at 2x: < 60 MB),
-# full frame < 2 ms, decoding every picture at 1x < 15 ms.
+# Measures the real game under Xvfb at 1024 x 768 beside its peers, on demand: a minimal SDL2
+# program set up as the game sets up SDL (plimbo-minimal-sdl) and LTris when it is installed
+# (/usr/games/ltris, Debian's `ltris`).
+#   - start-up: milliseconds from the process's start to its first frame on the screen and to
+#     the last change of its first second, watched with XDamage (plimbo-frame-watch), RUNS
+#     runs of each program taken in turn, without a window manager and under openbox; min /
+#     median / max, and the game's medians over the others' from the same runs;
+#   - key to screen: 50 presses (F2 and Enter on the game's menu: the high-score table shown
+#     and put away; Down and Up in LTris's menu), milliseconds to the first changed pixel;
+#   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
+#     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
+#   - idle CPU on the menu over 10 s, as % of one core;
+#   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
+#     the mixer.
+# Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
+# and under LTris's, with and without a window manager; key to screen at a median under 2 ms
+# and no press over 20 ms; peak memory in a game under LTris's; idle CPU under 0.5%.
 #
-#   bench/run.sh [BUILD_FOLDER]        (default: build)
+#   bench/run.sh [BUILD_FOLDER [RUNS]]        (defaults: build, 9 runs)
 #
-# Needs Xvfb and xdotool. For comparison it also measures the idle CPU with SDL's
-# OpenGL-backed window framebuffer, which the game switches off.
+# With fewer than 5 runs it takes a quick look (as the test command does, to see that it
+# works, in about a minute on two cores): 20 key presses instead of 50, the peers only in the
+# start-up, idle CPU over 5 s, no 2048 x 1536 screen, each Google benchmark once.
+# Needs Xvfb, openbox and xdotool. Nothing else should run on the cores it runs on: pin it
+# with taskset on a busy machine.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
+runs=${2:-9}
 game=$build/plimbo
-startup=$build/bench/plimbo-startup-bench
-draw=$build/bench/plimbo_bench
-for file in "$game" "$startup" "$draw" "$build/dat/plimbo.sdl"; do
+watch=$build/bench/plimbo-frame-watch
+minimal=$build/bench/plimbo-minimal-sdl
+bench=$build/bench/plimbo_bench
+for file in "$game" "$watch" "$minimal" "$bench" "$build/dat/plimbo.sdl"; do
     [[ -e $file ]] || { echo "missing $file: build first (cmake --build $build)" >&2; exit 1; }
 done
+ltris=/usr/games/ltris
+[[ -x $ltris ]] || ltris=
+quick=
+((runs < 5)) && quick=yes
+presses=$([[ -n $quick ]] && echo 20 || echo 50)
+idle_seconds=$([[ -n $quick ]] && echo 5 || echo 10)
 
 source "$(dirname "$(realpath "$0")")/../scripts/xvfb.sh"
 plimbo_work_folder
+wm_pid=
+trap '[[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null; plimbo_cleanup' EXIT
 
-plimbo_start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 mkdir -p "$work/run/dat"
 cp "$build/dat/plimbo.sdl" "$work/run/dat/"
 cd "$work/run"
+# LTris keeps its settings in ~/.lgames: a home of its own, so that a player's are not used.
+export HOME=$work/home
+mkdir -p "$HOME"
 
-echo "== First frame (5 runs)"
-for _ in 1 2 3 4 5; do "$startup"; done
+programs=(plimbo minimal)
+[[ -n $ltris ]] && programs+=(ltris)
+command_of() {
+    case $1 in
+        plimbo) echo "$game" ;;
+        minimal) echo "$minimal" ;;
+        ltris) echo "$ltris" ;;
+    esac
+}
+window_of() {
+    case $1 in
+        plimbo) echo '^Plimbo$' ;;
+        minimal) echo '^Plimbo minimal$' ;;
+        ltris) echo '^LTris$' ;;
+    esac
+}
+label_of() {
+    case $1 in
+        plimbo) echo "Plimbo" ;;
+        minimal) echo "minimal SDL2 program" ;;
+        ltris) echo "LTris" ;;
+    esac
+}
+
+# "min / median / max" of the numbers on standard input.
+spread() {
+    sort -n | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "none"; exit }
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.1f / %.1f / %.1f", v[1], m, v[NR] }'
+}
+median() { spread | awk -F' / ' '{ print $2 }'; }
+
+# -noreset: without it the server starts afresh whenever its last client has gone, and a
+# program started right after another one may find it in the middle of that.
+start_xvfb() {
+    plimbo_start_xvfb "$work" "${1:-1024x768}" -noreset ||
+        { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+}
+stop_xvfb() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+}
+
+# Start-up, RUNS runs of every program in turn; prints a table under the heading $1.
+startup() {
+    local heading=$1 mode=$2 program k
+    for program in "${programs[@]}"; do : >"$work/$mode.$program"; done
+    for ((k = 0; k < runs; ++k)); do
+        for program in "${programs[@]}"; do
+            "$watch" start "$(command_of "$program")" 2>/dev/null |
+                awk '{ print $2, $4 }' >>"$work/$mode.$program" || true
+        done
+    done
+    echo "== $heading ($runs runs each, taken in turn; min / median / max, ms)"
+    for program in "${programs[@]}"; do
+        printf '%-22s first frame %-22s last change in 1 s %s\n' "$(label_of "$program"):" \
+            "$(awk '$1 != "none" { print $1 }' "$work/$mode.$program" | spread)" \
+            "$(awk '$2 != "none" { print $2 }' "$work/$mode.$program" | spread)"
+    done
+    local ours theirs
+    ours=$(awk '{ print $1 }' "$work/$mode.plimbo" | median)
+    for program in "${programs[@]:1}"; do
+        theirs=$(awk '{ print $1 }' "$work/$mode.$program" | median)
+        awk -v a="$ours" -v b="$theirs" -v l="$(label_of "$program")" \
+            'BEGIN { printf "Plimbo / %s, median first frame: %.2f\n", l, a / b }'
+    done
+}
+
+start_xvfb
+startup "First frame, no window manager" plain
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+startup "First frame under openbox" openbox
+kill "$wm_pid" 2>/dev/null || true
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=
+# A fresh server: the window manager's last focus would keep keys from windows that do not
+# take it themselves.
+stop_xvfb
+start_xvfb
+
+echo "== Key to screen ($presses presses; min / median / max, ms; presses over 20 ms)"
+keys() {
+    local label=$1 names=$2 command=$3
+    "$watch" keys --keys "$names" --count "$presses" "$command" 2>/dev/null | awk '{ print $2 }' \
+        >"$work/keys" || true
+    printf '%-22s %s, %d over 20 ms, %d unanswered\n' "$label:" \
+        "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" \
+        "$(grep -c none "$work/keys" || true)"
+}
+keys "Plimbo (F2, Enter)" F2,Return "$game"
+[[ -n $ltris && -z $quick ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
 
 ticks=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-
-idle() {
-    local label=$1
-    shift
-    env "$@" "$game" >/dev/null 2>&1 &
-    game_pid=$!
-    for _ in $(seq 100); do
-        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    sleep 1  # start-up done, menu shown
-    local before after threads hwm
-    before=$(cpu_ticks "$game_pid")
-    sleep 10
-    after=$(cpu_ticks "$game_pid")
-    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")
-    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status")
-    xdotool key Escape
-    wait "$game_pid" || true
-    game_pid=
-    awk -v t="$((after - before))" -v hz="$ticks" -v th="$threads" -v kb="$hwm" -v l="$label" \
-        'BEGIN { printf "%s: idle CPU %.2f%% of one core over 10 s, %d threads, peak memory %.1f MB\n", l, 100 * t / hz / 10, th, kb / 1024 }'
+status_mb() {
+    awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null ||
+        echo "(ended)"
 }
 
-echo "== Idle on the menu"
-idle "plimbo"
-idle "plimbo with SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1)" \
-    SDL_FRAMEBUFFER_ACCELERATION=1
-
-# Peak memory after the menu, 6 s of a game (fast drops, far from its end) and the high-score
-# panel (F2 on the way back): every screen's pictures made once.
-in_game() {
-    local label=$1
-    "$game" >/dev/null 2>&1 &
+# Starts a program and waits until its window is there and its start-up done.
+launch() {
+    local program=$1 _
+    "$(command_of "$program")" >/dev/null 2>&1 &
     game_pid=$!
+    local window=
     for _ in $(seq 100); do
-        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && break
+        window=$(xdotool search --onlyvisible --name "$(window_of "$program")" 2>/dev/null) && break
         sleep 0.1
     done
+    # The keys go to it, also when it does not take the focus itself (LTris).
+    [[ -n $window ]] && xdotool windowfocus "${window%%$'\n'*}" 2>/dev/null
     sleep 1
-    xdotool key F1
-    for _ in $(seq 30); do
-        xdotool key Down
-        sleep 0.2
-    done
-    xdotool key Escape
-    sleep 0.3
-    xdotool key F2
-    sleep 0.5
-    local hwm
-    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status")
-    xdotool key Return
-    sleep 0.3
-    xdotool key Escape
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+}
+finish() {
     kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" || true
+    wait "$game_pid" 2>/dev/null || true
     game_pid=
-    awk -v kb="$hwm" -v l="$label" 'BEGIN { printf "%s: peak memory %.1f MB\n", l, kb / 1024 }'
 }
 
-echo "== Memory in a game at 1024x768"
-in_game "plimbo at 1024x768, menu, game and high-score panel"
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-plimbo_start_xvfb "$work" 2048x1536 || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-echo "== First frame at 2048x1536 (3 runs)"
-for _ in 1 2 3; do "$startup"; done
-in_game "plimbo at 2048x1536 (drawn at 2x), menu, game and high-score panel"
+# Plays: the game's fast drops for 6 s, then the high-score table (Esc, F2); LTris's demo
+# game from its New Game menu, for 6 s.
+play() {
+    case $1 in
+        plimbo)
+            xdotool key F1
+            for _ in $(seq 30); do
+                xdotool key Down
+                sleep 0.2
+            done
+            xdotool key Escape
+            sleep 0.3
+            xdotool key F2
+            sleep 0.5
+            ;;
+        ltris)
+            for key in Down Return Down Return; do
+                xdotool key "$key"
+                sleep 0.4
+            done
+            sleep 6
+            ;;
+    esac
+}
 
-echo "== Full frame of the game screen; decoding every picture at 1x and at 2x"
-"$draw" --benchmark_filter='cells:616|DecodeAllPictures' --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true
+echo "== Memory (MB; peak: the most resident at any time, steady: resident at the end)"
+memory() {
+    local program=$1 label menu_peak menu_now
+    label=$(label_of "$program")
+    launch "$program"
+    menu_peak=$(status_mb "$game_pid" VmHWM)
+    menu_now=$(status_mb "$game_pid" VmRSS)
+    if [[ $program == minimal ]]; then
+        printf '%-22s one frame: peak %s, steady %s\n' "$label:" "$menu_peak" "$menu_now"
+    else
+        play "$program"
+        printf '%-22s on the menu: peak %s, steady %s; after a game: peak %s, steady %s\n' \
+            "$label:" "$menu_peak" "$menu_now" "$(status_mb "$game_pid" VmHWM)" \
+            "$(status_mb "$game_pid" VmRSS)"
+    fi
+    finish
+}
+for program in "${programs[@]}"; do
+    [[ $program == ltris && -n $quick ]] || memory "$program"
+done
+
+echo "== Idle CPU on the menu over $idle_seconds s (% of one core)"
+idle() {
+    local program=$1 label before after
+    label=$(label_of "$program")
+    launch "$program"
+    before=$(cpu_ticks "$game_pid")
+    sleep "$idle_seconds"
+    after=$(cpu_ticks "$game_pid")
+    awk -v t="$((after - before))" -v hz="$ticks" -v l="$label" -v s="$idle_seconds" \
+        -v th="$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")" \
+        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / hz / s, th }'
+    finish
+}
+idle plimbo
+[[ -n $ltris && -z $quick ]] && idle ltris
+
+stop_xvfb
+if [[ -z $quick ]]; then
+    start_xvfb 2048x1536
+    echo "== Memory on a 2048 x 1536 screen (drawn at 2x; MB)"
+    launch plimbo
+    play plimbo
+    printf '%-22s after a game: peak %s, steady %s\n' "Plimbo at 2x:" \
+        "$(status_mb "$game_pid" VmHWM)" "$(status_mb "$game_pid" VmRSS)"
+    finish
+    stop_xvfb
+fi
+
+echo "== Full frame of the game screen; decoding every picture at 1x and at 2x; the game tick; mixing"
+repetitions=$([[ -n $quick ]] && echo 1 || echo 5)
+"$bench" --benchmark_filter='cells:616|DecodeAllPictures|GameTick|Mix' \
+    --benchmark_repetitions=$repetitions --benchmark_report_aggregates_only=true
+echo "== Done in $SECONDS s"

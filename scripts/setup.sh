@@ -35,5 +35,7 @@ PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-
     clang-format)
 # The window under a window manager, with a session bus to watch the screensaver calls.
 PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
+# The benchmarks' watcher of the screen: XDamage, MIT-SHM (Xext) and XTest.
+PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
 # The Debian package: CPack's dependency search (dpkg-shlibdeps, file) and its checkers.
 PLIMBO_TEST_PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream)

@@ -1,10 +1,12 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 (or
 # SIZE) on a free display number (Xvfb picks it and tells it). Sets DISPLAY and xvfb_pid;
 # fails when Xvfb does not start within 5 s (its messages are in WORK/xvfb.log).
-# Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536]
+# Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536 [XVFB_OPTION...]]
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    shift $(($# < 2 ? $# : 2))
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb_pid=$!
     local _
     for _ in $(seq 100); do

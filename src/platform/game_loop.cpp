@@ -1,6 +1,9 @@
 #include "platform/game_loop.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +25,9 @@
 namespace plimbo::platform {
 
 namespace {
+
+// Blocks of at least this size are mapped from the system on their own.
+[[maybe_unused]] constexpr int kOwnMappingBytes = 256 << 10;
 
 // A message box shows at most this much: a damaged high-score file can put a line of any
 // length into its message.
@@ -107,12 +113,8 @@ SDL_Rect DisplayBounds() {
 
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, int scale, const RunOptions& options)
-        : sdlWindow_(sdlWindow),
-          painter_(renderer, scale),
-          renderer_(renderer),
-          scale_(scale),
-          options_(options) {}
+    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, int scale)
+        : sdlWindow_(sdlWindow), painter_(renderer, scale), renderer_(renderer), scale_(scale) {}
     ~GameLoop() {
         if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
         if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
@@ -125,12 +127,14 @@ class GameLoop {
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_, files_});
         tk::Window& window = form_->window;
-        SetIcon(window.Icon());
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
         window.SetScreenSize(display.w / scale_, display.h / scale_);
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
+        // The first frame goes out before anything is read from the desktop: the first look
+        // at its events alone takes SDL milliseconds.
+        if (!Ended()) DrawIfNeeded();
 
         while (!Ended()) {
             SDL_Event event;
@@ -290,10 +294,18 @@ class GameLoop {
         SDL_FreeSurface(surface);
     }
 
+    // The real window is made over the whole screen, so activation's maximising finds it
+    // there already: it is drawn at once, and the window manager is told it is maximised only
+    // once the first frame is on the screen, so that the frame never waits for its answer.
     void Maximise() {
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(sdlWindow_, &width, &height);
+        const SDL_Rect display = DisplayBounds();
+        if (!firstFrameDrawn_ && width == display.w && height == display.h) {
+            maximiseAfterFirstFrame_ = true;
+            return;
+        }
         SDL_MaximizeWindow(sdlWindow_);
         int newWidth = 0;
         int newHeight = 0;
@@ -301,7 +313,6 @@ class GameLoop {
         if (newWidth != width || newHeight != height) return;
         // No window manager (or one that ignores the request), and SDL's maximised flag
         // cannot be trusted: cover the screen ourselves.
-        const SDL_Rect display = DisplayBounds();
         SDL_SetWindowPosition(sdlWindow_, display.x, display.y);
         SDL_SetWindowSize(sdlWindow_, display.w, display.h);
     }
@@ -315,9 +326,17 @@ class GameLoop {
         exposed_ = false;
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
-            if (options_.onFirstFrame) options_.onFirstFrame();
-            if (options_.stopAfterFirstFrame) quit_ = true;
+            AfterFirstFrame();
         }
+    }
+
+    // What the first frame does not need.
+    void AfterFirstFrame() {
+        if (maximiseAfterFirstFrame_) SDL_MaximizeWindow(sdlWindow_);
+        maximiseAfterFirstFrame_ = false;
+        SetIcon(form_->window.Icon());
+        // The music the activation started plays from its beginning once the device is open.
+        audio_.Open();
     }
 
     SDL_Window* sdlWindow_;
@@ -326,7 +345,6 @@ class GameLoop {
     Painter painter_;
     SDL_Renderer* renderer_;
     int scale_;
-    const RunOptions& options_;
     ClockRandom random_;
     SdlAudio audio_;
     PosixFileLayer files_;
@@ -336,6 +354,7 @@ class GameLoop {
     bool exposed_ = false;
     bool quit_ = false;
     bool firstFrameDrawn_ = false;
+    bool maximiseAfterFirstFrame_ = false;
 };
 
 }  // namespace
@@ -344,7 +363,14 @@ int ScaleFor(int screenWidth, int screenHeight) {
     return std::max(1, std::min(screenWidth / 1024, screenHeight / 768));
 }
 
-int RunGame(const RunOptions& options) {
+int RunGame() {
+#ifdef __GLIBC__
+    // Large blocks (the pictures' textures, the sounds) come straight from the system and go
+    // back to it when freed. Left to itself, glibc raises this threshold after the first such
+    // block is freed and serves the next ones from its heap, where freed memory stays resident
+    // (a picture let go and made again would then count twice).
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     if (const std::string why = NoDesktop(); !why.empty()) {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
@@ -357,9 +383,12 @@ int RunGame(const RunOptions& options) {
     }
     const SDL_Rect screen = DisplayBounds();
     const int scale = ScaleFor(screen.w, screen.h);
-    // Borderless at the designed place and size; activation maximises it.
+    // Borderless, over the whole screen, where activation's maximising puts it (the window
+    // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
+    // size, the window would show its first frame only after a round trip to the window
+    // manager. Resizable, or window managers do not maximise it.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
-        SDL_CreateWindow("Plimbo", 131 * scale, 171 * scale, 790 * scale, 623 * scale,
+        SDL_CreateWindow("Plimbo", screen.x, screen.y, screen.w, screen.h,
                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE),
         &SDL_DestroyWindow);
     if (!window) {
@@ -375,7 +404,7 @@ int RunGame(const RunOptions& options) {
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {
-        GameLoop loop(window.get(), renderer.get(), scale, options);
+        GameLoop loop(window.get(), renderer.get(), scale);
         return loop.Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Plimbo: %s\n", error.what());

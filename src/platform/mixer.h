@@ -1,5 +1,7 @@
-// The sounds made playable: each converted once to the mixing format, with its own
-// position, playing flag and left and right gains, mixed together on demand.
+// The sounds made playable, each with its own position, playing flag and left and right
+// gains, mixed together on demand. A sound of 16-bit samples at the mixing rate or half of it,
+// mono or stereo, plays straight from the library's record; any other is converted once to the
+// mixing format.
 #pragma once
 
 #include <cstddef>
@@ -39,15 +41,25 @@ struct Limiter {
 };
 
 struct Voice {
-    std::vector<std::int16_t> samples;  // left, right, left, right ...
-    std::size_t position = 0;           // frames played
+    // Samples converted to the mixing format: left, right, left, right ...
+    std::vector<std::int16_t> samples;
+    // Or, when it holds any, the library's record played as it stands: little-endian 16-bit
+    // samples in `channels` channels (mono is heard on both sides), at the mixing rate or, with
+    // `halfRate`, at half of it (every frame is heard twice as long; the frame between two is
+    // interpolated by a half-band filter).
+    TSoundData record;
+    std::uint16_t channels = 2;
+    bool halfRate = false;
+
+    std::size_t position = 0;  // frames played, at the mixing rate
     bool playing = false;
     // The samples are there; until then the voice keeps its cues but sounds nothing.
     bool ready = true;
     float left = 1.0f;
     float right = 1.0f;
 
-    std::size_t Frames() const { return samples.size() / kMixChannels; }
+    // Its length in frames at the mixing rate.
+    std::size_t Frames() const;
 };
 
 // Converted to the mixing format, all the sounds of a library together may take this much,
@@ -57,6 +69,9 @@ inline constexpr std::size_t kConvertedBudget = std::size_t{256} << 20;  // byte
 
 // 8- or 16-bit PCM in one or two channels, at a sensible rate.
 bool Playable(const TSoundFormat& format);
+// 16-bit PCM in one or two channels at the mixing rate or half of it: played as it stands,
+// with no copy.
+bool PlaysAsItStands(const TSoundFormat& format);
 
 // Why the sounds cannot all be converted, as "sound K: <reason>" for the first one that
 // cannot (its format, or past kConvertedBudget); empty when they can.
@@ -64,12 +79,14 @@ std::string LibraryRefusal(const std::vector<TSoundRecord>& sounds);
 
 // The gains of a sound's pan and volume, with no samples yet (not ready).
 Voice PendingVoice(const TSoundRecord& sound);
+// A ready voice that plays the record's own samples; for a sound that PlaysAsItStands.
+Voice RecordVoice(const TSoundRecord& sound);
 // A sound's samples in the mixing format; nullopt, with the reason in `refusal`, when it is
 // not playable, its conversion needs more room than `room` bytes, or the conversion fails.
 std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& sound,
                                                         std::string& refusal,
                                                         std::size_t room = kConvertedBudget);
-// Both of the above: a ready voice.
+// A ready voice: the record's own samples when it plays as it stands, else converted ones.
 std::optional<Voice> MakeVoice(const TSoundRecord& sound);
 
 // Not thread-safe: the audio device's lock guards it.
@@ -90,6 +107,8 @@ class Mixer {
 
   private:
     Voice* Find(int sound);
+    // Adds `frames` frames of a voice at `position` into sum_ with its gains.
+    void AddRecord(const Voice& voice, std::size_t frames);
 
     std::vector<Voice> voices_;
     std::vector<float> sum_;

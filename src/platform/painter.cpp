@@ -29,10 +29,11 @@ constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
 constexpr std::size_t kLongestCaption = 1024;  // characters
 // Pictures of more texels than this are written into their textures in place.
 constexpr std::size_t kLargePicture = 256 * 256;
-// The textures of large pictures kept at once. At 1x every picture fits, so each is made
-// once; at 2x the menu and the game's backdrop alone take 25 MB, and the one out of view
-// is let go and made again when it comes back.
-constexpr std::size_t kLargeTextureBudget = 16u << 20;  // bytes
+// The textures of large pictures kept at once, at 1x: the menu picture or the game's backdrop
+// (3 MiB each) with the playfield and the high-score panel (0.94 MiB each). The menu and the
+// backdrop are never on view together: the one out of view is let go and made again (in a
+// few milliseconds) when it comes back, rather than held the whole time.
+constexpr std::size_t kLargeTextureBudget = std::size_t{5} << 20;  // bytes, times scale squared
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
 
@@ -465,7 +466,8 @@ bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& t
 }
 
 void Painter::MakeRoomFor(std::size_t wanted) {
-    while (largeBytes_ + wanted > kLargeTextureBudget) {
+    const std::size_t budget = kLargeTextureBudget * static_cast<std::size_t>(scale_ * scale_);
+    while (largeBytes_ + wanted > budget) {
         Texture* oldest = nullptr;
         for (auto& [bitmap, textures] : bitmaps_) {
             for (Texture* t : {&textures.plain, &textures.keyed}) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace plimbo::platform {
 
@@ -16,7 +17,9 @@ constexpr int kBufferFrames = 512;
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+void SdlAudio::Open() {
+    if (opened_) return;
+    opened_ = true;
     SDL_AudioSpec want{};
     want.freq = kMixRate;
     want.format = AUDIO_S16SYS;
@@ -29,14 +32,16 @@ SdlAudio::SdlAudio() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
         std::fprintf(stderr, "Plimbo: no sound: %s\n", SDL_GetError());
+        StopConverting();
+        Locked([&] { mixer_.SetVoices({}); });
         return;
     }
     SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudio::~SdlAudio() {
-    StopConverting();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    StopConverting();
 }
 
 void SdlAudio::StopConverting() {
@@ -49,15 +54,14 @@ void SdlAudio::StopConverting() {
 void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
     auto* audio = static_cast<SdlAudio*>(self);
     const auto frames = static_cast<std::size_t>(bytes) / (sizeof(std::int16_t) * kMixChannels);
+    const std::lock_guard<std::mutex> lock(audio->mutex_);
     audio->mixer_.Mix(reinterpret_cast<std::int16_t*>(stream), frames);
 }
 
 template <class Change>
 void SdlAudio::Locked(Change&& change) {
-    if (device_ == 0) return;  // silent: nothing to change
-    SDL_LockAudioDevice(device_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     change();
-    SDL_UnlockAudioDevice(device_);
 }
 
 bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
@@ -68,16 +72,28 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
         std::fprintf(stderr, "Plimbo: %s\n", refusal.c_str());
         return false;
     }
-    if (device_ == 0) return true;
+    if (opened_ && device_ == 0) return true;  // silent: nothing to play
+    // Sounds the mixer plays as they stand are ready now; the rest wait for their conversion.
     std::vector<Voice> voices;
+    std::vector<std::pair<std::size_t, TSoundRecord>> toConvert;
     voices.reserve(sounds.size());
-    for (const TSoundRecord& sound : sounds)
-        voices.push_back(PendingVoice(sound));
+    for (std::size_t k = 0; k < sounds.size(); ++k) {
+        if (PlaysAsItStands(sounds[k].Format)) {
+            voices.push_back(RecordVoice(sounds[k]));
+        } else {
+            voices.push_back(PendingVoice(sounds[k]));
+            toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
+        }
+    }
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
-    converter_ = std::thread([this, sounds] {
-        for (std::size_t k = 0; k < sounds.size() && !stopConverting_; ++k) {
+    if (toConvert.empty()) return true;
+    converter_ = std::thread([this, toConvert = std::move(toConvert)] {
+        for (const auto& entry : toConvert) {
+            const std::size_t k = entry.first;  // a name of its own: lambdas below take it
+            const TSoundRecord& sound = entry.second;
+            if (stopConverting_) break;
             std::string refusal;
-            auto samples = ConvertSamples(sounds[k], refusal);
+            auto samples = ConvertSamples(sound, refusal);
             if (!samples) {
                 std::fprintf(stderr, "Plimbo: sound %zu: %s\n", k, refusal.c_str());
                 continue;

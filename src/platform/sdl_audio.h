@@ -1,11 +1,15 @@
-// The game's sounds on the default SDL audio device. Without a device (no sound card) the
-// sounds are still checked and every cue does nothing, so the game runs silent.
-// The sounds are converted to the mixing format on a worker thread, so that start-up does
-// not wait for it; a cue given before its sound is converted takes effect once it is.
+// The game's sounds on the default SDL audio device, opened once the first frame is on the
+// screen (a sound server takes milliseconds to answer): cues before it take effect once it
+// is open. Without a device (no sound card) the sounds are still checked and every cue does
+// nothing, so the game runs silent.
+// Sounds of 16-bit samples at 44,100 or 22,050 Hz play straight from the library's records.
+// Any other is converted to the mixing format on a worker thread, so that start-up does not
+// wait for it; a cue given before its sound is converted takes effect once it is.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,12 +20,14 @@ namespace plimbo::platform {
 
 class SdlAudio final : public AudioBackend {
   public:
-    SdlAudio();  // opens the device; needs SDL's audio subsystem
+    SdlAudio() = default;
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    bool HasDevice() const { return device_ != 0; }
+    // Opens the device and starts playing; needs SDL's audio subsystem. Without one, the
+    // sounds are let go and every cue does nothing from then on.
+    void Open();
 
     bool Prepare(const std::vector<TSoundRecord>& sounds) override;
     bool Play(int sound) override;
@@ -35,6 +41,9 @@ class SdlAudio final : public AudioBackend {
     void StopConverting();
 
     std::uint32_t device_ = 0;
+    bool opened_ = false;  // Open has been tried
+    // Guards the mixer between the game's thread, the converting thread and the device's.
+    std::mutex mutex_;
     Mixer mixer_;
     std::thread converter_;
     std::atomic<bool> stopConverting_{false};

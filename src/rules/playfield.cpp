@@ -41,6 +41,10 @@ int TPlayfield::Random(int n) {
     return Rng->Random(n);
 }
 
+void TPlayfield::RandomFill(int n, std::span<int> out) {
+    Rng->RandomFill(n, out);
+}
+
 int Score(const TPlayfield& field) {
     return ReadNumber(*field.Point);
 }

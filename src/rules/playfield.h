@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
@@ -104,6 +105,7 @@ struct TPlayfield {
     bool Occupied(int n) const { return Grid(n).Image->Visible(); }
 
     int Random(int n);
+    void RandomFill(int n, std::span<int> out);
 };
 
 // Score and level are the numbers their labels show.

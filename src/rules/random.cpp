@@ -1,6 +1,7 @@
 #include "rules/random.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace plimbo {
 
@@ -19,22 +20,61 @@ void ClockRandom::Randomize() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-int ClockRandom::Random(int n) {
+namespace {
+
+// Multiply-shift maps the 32-bit draw onto 0 ... n - 1 without modulo bias worth noticing.
+int Scaled(std::uint32_t draw, int n) {
     if (n <= 0) return 0;
-    // Multiply-shift maps the 32-bit draw onto 0 ... n - 1 without modulo bias worth noticing.
-    return static_cast<int>(
-        (static_cast<std::uint64_t>(generator_.Next()) * static_cast<std::uint64_t>(n)) >> 32);
+    return static_cast<int>((std::uint64_t{draw} * static_cast<std::uint64_t>(n)) >> 32);
+}
+
+}  // namespace
+
+int ClockRandom::Random(int n) {
+    return Scaled(generator_.Next(), n);
+}
+
+void ClockRandom::RandomFill(int n, std::span<int> out) {
+    for (int& d : out)
+        d = Scaled(generator_.Next(), n);
 }
 
 int TapeRandom::Random(int n) {
-    std::uint64_t value = 0;
-    if (tape_.empty()) {
-        value = generator_.Next();
-    } else {
-        value = tape_.front();
-        tape_.pop_front();
+    return Draw(n);
+}
+
+void TapeRandom::RandomFill(int n, std::span<int> out) {
+    std::size_t k = 0;
+    for (; k < out.size() && (!tape_.empty() || n <= 0); ++k)
+        out[k] = Draw(n);
+    if (k == out.size()) return;
+    // The rest from the generator, whose 32-bit draws v give v mod n by two multiplications
+    // instead of a division (Lemire's "fastmod"): `inverse` is 2^64 / n rounded up, the low
+    // 64 bits of inverse * v are the fraction v / n, and that times n, over 2^64, is the
+    // remainder, exactly for every 32-bit v and n.
+    const auto divisor = static_cast<std::uint64_t>(n);
+    const std::uint64_t inverse = UINT64_MAX / divisor + 1;
+    for (; k < out.size(); ++k) {
+        const std::uint64_t fraction = inverse * generator_.Next();
+        const std::uint64_t high = (fraction >> 32) * divisor;
+        const std::uint64_t low = ((fraction & 0xFFFFFFFFu) * divisor) >> 32;
+        out[k] = static_cast<int>((high + low) >> 32);
+        if (onDraw) onDraw(n, out[k]);
     }
-    const int result = n > 0 ? static_cast<int>(value % static_cast<std::uint64_t>(n)) : 0;
+}
+
+int TapeRandom::Draw(int n) {
+    int result = 0;
+    if (tape_.empty()) {
+        // The generator's draws fit in 32 bits, where division is several times faster; the
+        // remainder is the same.
+        const std::uint32_t value = generator_.Next();
+        if (n > 0) result = static_cast<int>(value % static_cast<std::uint32_t>(n));
+    } else {
+        const std::uint64_t value = tape_.front();
+        tape_.pop_front();
+        if (n > 0) result = static_cast<int>(value % static_cast<std::uint64_t>(n));
+    }
     if (onDraw) onDraw(n, result);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 
 namespace plimbo {
 
@@ -13,6 +14,12 @@ class TRandom {
     // Seeds the generator from the time of day (once, when the window is made).
     virtual void Randomize() = 0;
     virtual int Random(int n) = 0;
+    // Random(n) once for each element of `out`, in order: the same draws as that many calls,
+    // made in one.
+    virtual void RandomFill(int n, std::span<int> out) {
+        for (int& d : out)
+            d = Random(n);
+    }
 };
 
 // splitmix64: small, fast and good enough for a game; also the simulator's generator.
@@ -31,6 +38,7 @@ class ClockRandom : public TRandom {
   public:
     void Randomize() override;
     int Random(int n) override;
+    void RandomFill(int n, std::span<int> out) override;
 
   private:
     SplitMix64 generator_;
@@ -42,6 +50,7 @@ class TapeRandom : public TRandom {
   public:
     void Randomize() override {}
     int Random(int n) override;
+    void RandomFill(int n, std::span<int> out) override;
 
     void Seed(std::uint64_t seed) { generator_.Seed(seed); }
     void Append(std::uint64_t value) { tape_.push_back(value); }
@@ -50,6 +59,8 @@ class TapeRandom : public TRandom {
     std::function<void(int n, int result)> onDraw;
 
   private:
+    int Draw(int n);
+
     std::deque<std::uint64_t> tape_;
     SplitMix64 generator_;
 };

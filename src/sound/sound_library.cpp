@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -76,6 +77,96 @@ std::string ReadName(ByteReader& in) {
     return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
+// Where the library's bytes come from: bytes in memory.
+class SpanSource {
+  public:
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t Remaining() const { return bytes_.size() - pos_; }
+    // Copies the next `n` bytes; false when fewer are left.
+    bool Read(std::uint8_t* out, std::size_t n) {
+        if (n > Remaining()) return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, out);
+        pos_ += n;
+        return true;
+    }
+    std::optional<std::string> Error() const { return std::nullopt; }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+};
+
+// The file itself, read as far as the sounds go: as much as it held when it was looked at,
+// so one that grows meanwhile is read no further, and one that shrinks ends early.
+class FileSource {
+  public:
+    FileSource(int fd, std::size_t size) : fd_(fd), remaining_(size) {}
+    std::size_t Remaining() const { return remaining_; }
+    bool Read(std::uint8_t* out, std::size_t n) {
+        if (n > remaining_) return false;
+        remaining_ -= n;
+        while (n > 0) {
+            const ssize_t got = ::read(fd_, out, n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error_ = errno;
+            if (got <= 0) return false;
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    // A failed read's reason; nullopt when the file only ended early.
+    std::optional<std::string> Error() const {
+        if (error_ == 0) return std::nullopt;
+        return std::string("Cannot read the sound library file: ") + std::strerror(error_);
+    }
+
+  private:
+    int fd_;
+    std::size_t remaining_;
+    int error_ = 0;
+};
+
+// Reads the sounds from `in`; nullopt when the whole library was read, else the reason.
+template <class Source>
+std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& sounds) {
+    const auto failed = [&in](const char* reason) { return in.Error().value_or(reason); };
+    std::array<std::uint8_t, kSoundHeaderSize> header{};
+    if (!in.Read(header.data(), kSoundLibraryHeaderSize)) {
+        return failed("Sound library header cut short");
+    }
+    ByteReader file(std::span<const std::uint8_t>(header).first(kSoundLibraryHeaderSize));
+    if (!IsMagic(file.Take(4))) return "Not a valid Sound Library File";
+    const std::int32_t count = file.I32();
+    if (count <= 0) return "Sound count is not positive";
+    // Every sound needs at least its header, so a count the rest of the file
+    // cannot hold is refused before any room is made for it.
+    if (static_cast<std::size_t>(count) > in.Remaining() / kSoundHeaderSize) {
+        return "Sound header cut short";
+    }
+
+    sounds.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t n = 0; n < count; ++n) {
+        if (!in.Read(header.data(), kSoundHeaderSize)) return failed("Sound header cut short");
+        ByteReader fields(header);
+        TSoundRecord sound;
+        sound.Format = ReadFormat(fields);
+        fields.Take(2);  // reserved
+        sound.Name = ReadName(fields);
+        sound.Pan = fields.I32();
+        sound.Volume = fields.I32();
+        const std::int32_t size = fields.I32();
+        if (size <= 0) return "Sound size is not positive";
+        if (static_cast<std::size_t>(size) > in.Remaining()) return "Sound data cut short";
+        std::uint8_t* write = nullptr;
+        sound.Data = TSoundData::ForOverwrite(static_cast<std::size_t>(size), write);
+        if (!in.Read(write, static_cast<std::size_t>(size))) return failed("Sound data cut short");
+        sounds.push_back(std::move(sound));
+    }
+    // Bytes after the last sound are not read.
+    return std::nullopt;
+}
+
 // A descriptor, closed when it goes out of scope.
 struct OpenFile {
     int fd = -1;
@@ -98,66 +189,28 @@ std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
     if (file.fd < 0) {
         return std::string("Cannot open the sound library file: ") + std::strerror(errno);
     }
-    const int fd = file.fd;
     sounds_.clear();
 
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+    if (::fstat(file.fd, &status) != 0) {
         return std::string("Cannot read the sound library file: ") + std::strerror(errno);
     }
     if (!S_ISREG(status.st_mode)) return "The sound library is not a regular file";
     if (static_cast<std::uintmax_t>(status.st_size) > kLargestSoundLibrary) {
         return "The sound library file is larger than 64 MiB";
     }
-    // As much as the file held when it was looked at: one that grows meanwhile is read no
-    // further, one that shrinks ends early.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            return std::string("Cannot read the sound library file: ") + std::strerror(errno);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return LoadFromBytes(bytes);
+    FileSource in(file.fd, static_cast<std::size_t>(status.st_size));
+    std::vector<TSoundRecord> sounds;
+    if (auto error = ReadLibrary(in, sounds)) return error;
+    sounds_ = std::move(sounds);
+    return std::nullopt;
 }
 
 std::optional<std::string> TDGCSoundLib::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     sounds_.clear();
-    ByteReader in(bytes);
-
-    if (in.Remaining() < kSoundLibraryHeaderSize) return "Sound library header cut short";
-    if (!IsMagic(in.Take(4))) return "Not a valid Sound Library File";
-    const std::int32_t count = in.I32();
-    if (count <= 0) return "Sound count is not positive";
-    // Every sound needs at least its header, so a count the rest of the file
-    // cannot hold is refused before any room is made for it.
-    if (static_cast<std::size_t>(count) > in.Remaining() / kSoundHeaderSize) {
-        return "Sound header cut short";
-    }
-
+    SpanSource in(bytes);
     std::vector<TSoundRecord> sounds;
-    sounds.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t n = 0; n < count; ++n) {
-        if (in.Remaining() < kSoundHeaderSize) return "Sound header cut short";
-        TSoundRecord sound;
-        sound.Format = ReadFormat(in);
-        in.Take(2);  // reserved
-        sound.Name = ReadName(in);
-        sound.Pan = in.I32();
-        sound.Volume = in.I32();
-        const std::int32_t size = in.I32();
-        if (size <= 0) return "Sound size is not positive";
-        if (static_cast<std::size_t>(size) > in.Remaining()) return "Sound data cut short";
-        const auto data = in.Take(static_cast<std::size_t>(size));
-        sound.Data.assign(data.begin(), data.end());
-        sounds.push_back(std::move(sound));
-    }
-    // Bytes after the last sound are not read.
+    if (auto error = ReadLibrary(in, sounds)) return error;
     sounds_ = std::move(sounds);
     return std::nullopt;
 }

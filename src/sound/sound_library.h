@@ -2,7 +2,9 @@
 // file ("dat\plimbo.sdl") of little-endian records. Sound n is the n-th record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,12 +24,59 @@ struct TSoundFormat {
     std::uint16_t ExtraSize = 0;  // size of extra format bytes, 0
 };
 
+// A sound's sample bytes. They are shared, never copied: a playable sound that plays them as
+// they stand holds the same bytes as the library's record, for as long as either needs them.
+class TSoundData {
+  public:
+    using value_type = std::uint8_t;
+    using const_iterator = const std::uint8_t*;
+    using iterator = const_iterator;
+
+    TSoundData() = default;
+    TSoundData(std::span<const std::uint8_t> bytes) {  // copies them
+        std::uint8_t* write = nullptr;
+        *this = ForOverwrite(bytes.size(), write);
+        std::copy(bytes.begin(), bytes.end(), write);
+    }
+    TSoundData(const std::vector<std::uint8_t>& bytes)
+        : TSoundData(std::span<const std::uint8_t>(bytes)) {}
+    // `size` bytes not yet written, for a reader to fill; `write` points at them.
+    static TSoundData ForOverwrite(std::size_t size, std::uint8_t*& write) {
+        TSoundData data;
+        write = nullptr;
+        if (size == 0) return data;
+        // Not zeroed first: the reader writes every byte, and a library is megabytes.
+        auto bytes = std::make_shared_for_overwrite<std::uint8_t[]>(size);
+        write = bytes.get();
+        data.bytes_ = std::move(bytes);
+        data.size_ = size;
+        return data;
+    }
+
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size_; }
+    std::uint8_t operator[](std::size_t k) const { return bytes_[k]; }
+    // The bytes' owner, to keep them while they play.
+    const std::shared_ptr<const std::uint8_t[]>& Owner() const { return bytes_; }
+
+    friend bool operator==(const TSoundData& a, const std::vector<std::uint8_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    std::shared_ptr<const std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
+
 struct TSoundRecord {
     TSoundFormat Format;
     std::string Name;         // informational only; sounds are addressed by number
     std::int32_t Pan = 0;     // -10000 (left only) ... 0 (centre) ... 10000 (right only)
     std::int32_t Volume = 0;  // 0 full volume ... -10000 silent, hundredths of a decibel
-    std::vector<std::uint8_t> Data;
+    TSoundData Data;
 };
 
 // Byte sizes of the file's records.
@@ -43,6 +92,8 @@ class TDGCSoundLib {
     // A file that cannot be opened leaves the held sounds alone; any later
     // failure leaves the library empty. Only a regular file of at most
     // kLargestSoundLibrary bytes is read: a folder, pipe or device never is.
+    // Each sound's bytes are read straight into its record, and no further
+    // than the last sound goes.
     [[nodiscard]] std::optional<std::string> LoadFromFile(const std::string& path);
 
     // Reads a library from the file's bytes. The held sounds are thrown away

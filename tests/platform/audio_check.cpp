@@ -2,8 +2,8 @@
 // at 44,100 Hz) and checks it, for tests/platform/audio_e2e.sh.
 //
 //   plimbo-audio-check music RAW LIBRARY SOUND   the first sound in RAW is SOUND of LIBRARY:
-//                                                its first second, after the game's
-//                                                conversion, sample for sample; and it starts
+//                                                its first second, as the game's mixer
+//                                                plays it, sample for sample; and it starts
 //                                                again after its end
 //   plimbo-audio-check loud RAW                  RAW went past the limiter's threshold (so
 //                                                sounds overlapped) and never reached full
@@ -61,13 +61,16 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
     plimbo::TDGCSoundLib library;
     if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
     if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
-    std::string refusal;
-    const auto converted = plimbo::platform::ConvertSamples(library.Sounds()[sound], refusal);
-    if (!converted) return Fail("the sound does not convert: " + refusal);
-    if (converted->empty()) return Fail("the sound converts to nothing");
+    // The sound as the game's mixer plays it alone, from its start.
+    const auto voice = plimbo::platform::MakeVoice(library.Sounds()[sound]);
+    if (!voice) return Fail("the sound cannot be played");
     const std::size_t second = kMixRate * kMixChannels;
-    if (converted->size() < second) return Fail("the sound is shorter than a second");
-    const std::vector<std::int16_t> opening(converted->begin(), converted->begin() + second);
+    if (voice->Frames() < kMixRate) return Fail("the sound is shorter than a second");
+    plimbo::platform::Mixer mixer;
+    mixer.SetVoices({*voice});
+    mixer.Play(0);
+    std::vector<std::int16_t> opening(second);
+    mixer.Mix(opening.data(), kMixRate);
 
     std::size_t first = 0;
     while (first < heard.size() && heard[first] == 0)
@@ -83,7 +86,7 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
 
     // Played again: its opening once more, after its end (the device starts a sound on a
     // buffer's first frame, so every frame position is tried).
-    const std::size_t end = first + converted->size();
+    const std::size_t end = first + voice->Frames() * kMixChannels;
     for (std::size_t at = end; at + second <= heard.size(); at += kMixChannels) {
         if (heard[at] == opening[0] && Holds(heard, at, opening)) {
             std::printf("and starts again %.3f s after its end, at %.3f s\n", Seconds(at - end),

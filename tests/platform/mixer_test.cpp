@@ -57,22 +57,83 @@ TEST(GainOf, FollowsCentibels) {
     EXPECT_FLOAT_EQ(GainOf(500), 1.0f);  // no louder than full volume
 }
 
+// What the mixer makes of a voice played alone from its start: interleaved stereo frames.
+std::vector<std::int16_t> Played(const Voice& voice) {
+    Mixer mixer;
+    mixer.SetVoices({voice});
+    mixer.Play(0);
+    std::vector<std::int16_t> out(voice.Frames() * kMixChannels);
+    mixer.Mix(out.data(), voice.Frames());
+    return out;
+}
+
 TEST(MakeVoice, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
     // Half a second of 8-bit mono at 11025 Hz: unsigned samples, 128 is silence.
     std::vector<std::uint8_t> loud(5512, 255);
     const Voice eight = VoiceOf(Sound(1, 8, 11025, loud));
+    EXPECT_TRUE(eight.record.empty()) << "converted, not played as it stands";
     EXPECT_NEAR(static_cast<double>(eight.Frames()), 5512.0 * 4, 8.0);
     EXPECT_GT(eight.samples[eight.samples.size() / 2], 30000);
     EXPECT_EQ(eight.samples[1000], eight.samples[1001]) << "mono goes to both sides";
 
-    // 16-bit stereo at the mixing rate stays sample for sample; a cut-off frame is dropped.
-    const Voice same =
-        VoiceOf(Sound(2, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF, 0x20, 0x00, 0xE0, 0xFF, 0x01}));
-    ASSERT_EQ(same.Frames(), 2u);
-    EXPECT_EQ(same.samples, (std::vector<std::int16_t>{16, -16, 32, -32}));
-
     EXPECT_EQ(VoiceOf(Sound(1, 16, 22050, {})).Frames(), 0u);
     EXPECT_EQ(VoiceOf(Sound(1, 8, 316945, {1, 2, 3, 4})).Frames(), 0u) << "less than a frame";
+}
+
+TEST(MakeVoice, PlaysSixteenBitSoundsAtTheMixingRateAsTheyStand) {
+    // Stereo sample for sample; a cut-off frame is dropped.
+    const TSoundRecord stereo =
+        Sound(2, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF, 0x20, 0x00, 0xE0, 0xFF, 0x01});
+    const Voice same = VoiceOf(stereo);
+    EXPECT_EQ(same.record.data(), stereo.Data.data()) << "the library's own bytes, not a copy";
+    EXPECT_TRUE(same.samples.empty());
+    ASSERT_EQ(same.Frames(), 2u);
+    EXPECT_EQ(Played(same), (std::vector<std::int16_t>{16, -16, 32, -32}));
+    // Mono on both sides.
+    EXPECT_EQ(Played(VoiceOf(Sound(1, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF}))),
+              (std::vector<std::int16_t>{16, 16, -16, -16}));
+}
+
+// A sine of `hertz` at `rate`, `frames` long, `channels` alike.
+TSoundRecord Sine(std::uint16_t channels, std::uint32_t rate, double hertz, std::size_t frames) {
+    std::vector<std::uint8_t> data;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const auto v = static_cast<std::int16_t>(
+            std::lround(20000 * std::sin(2 * M_PI * hertz * static_cast<double>(k) / rate)));
+        for (int c = 0; c < channels; ++c) {
+            data.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            data.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        }
+    }
+    return Sound(channels, 16, rate, std::move(data));
+}
+
+TEST(MakeVoice, PlaysSoundsAtHalfTheMixingRateTwiceAsLongAndSmooth) {
+    for (const std::uint16_t channels : {std::uint16_t{1}, std::uint16_t{2}}) {
+        SCOPED_TRACE(channels == 1 ? "mono" : "stereo");
+        const TSoundRecord sound = Sine(channels, kMixRate / 2, 1000, 2205);
+        const Voice voice = VoiceOf(sound);
+        EXPECT_EQ(voice.record.data(), sound.Data.data()) << "played as it stands";
+        ASSERT_EQ(voice.Frames(), 4410u);
+        const std::vector<std::int16_t> out = Played(voice);
+        // Every other frame is the sound's own; the ones between lie on the same sine, away
+        // from the ends (where the filter meets silence), within a thousandth of its height.
+        double worst = 0;
+        for (std::size_t j = 0; j < 4410; ++j) {
+            const std::int16_t left = out[2 * j];
+            EXPECT_EQ(left, out[2 * j + 1]) << "frame " << j;
+            if (j % 2 == 0) {
+                EXPECT_EQ(left,
+                          static_cast<std::int16_t>(sound.Data[2 * channels * (j / 2)] |
+                                                    sound.Data[2 * channels * (j / 2) + 1] << 8));
+            } else if (j > 64 && j < 4410 - 64) {
+                const double ideal =
+                    20000 * std::sin(2 * M_PI * 1000 * static_cast<double>(j) / kMixRate);
+                worst = std::max(worst, std::abs(left - ideal));
+            }
+        }
+        EXPECT_LT(worst, 20.0);
+    }
 }
 
 TEST(MakeVoice, RefusesFormatsItCannotPlay) {

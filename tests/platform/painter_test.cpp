@@ -368,16 +368,16 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
     const std::size_t menuOnly = canvas.LargeTextureBytes();
     form.PanelIntro.Hide();
     canvas.Draw(form.window);  // the game screen
+    EXPECT_EQ(canvas.Pixel(50 * Scale(), 50 * Scale()),
+              Art(form.Imageback, 50 * Scale(), 50 * Scale()));
     form.PanelIntro.Show();
     canvas.Draw(form.window);  // the menu again
     const std::size_t s = static_cast<std::size_t>(Scale());
     const std::size_t backdrop = 1024 * 768 * 4 * s * s;  // bytes of one screen-sized texture
-    if (s == 1) {
-        EXPECT_GE(canvas.LargeTextureBytes(), 2 * backdrop) << "at 1x every picture stays made";
-    } else {
-        EXPECT_LE(canvas.LargeTextureBytes(), 16u << 20);
-        EXPECT_EQ(menuOnly, backdrop);
-    }
+    EXPECT_EQ(menuOnly, backdrop);
+    // The menu picture and the game's backdrop are never kept together: two screens' worth
+    // hold the one on view with the playfield and the high-score panel.
+    EXPECT_LT(canvas.LargeTextureBytes(), 2 * backdrop);
     EXPECT_EQ(canvas.Pixel(512 * Scale(), 700 * Scale()),
               Art(form.Img0, 512 * Scale(), 700 * Scale()));
 }

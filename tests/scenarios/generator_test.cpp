@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "rules/random.h"
 
@@ -48,6 +50,33 @@ TEST(TapeRandom, TakesTheTapeThenTheGenerator) {
     EXPECT_EQ(random.Random(616), static_cast<int>(2433363436u % 616));
     random.Seed(0);
     EXPECT_EQ(random.Random(2), static_cast<int>(3793791033u % 2));
+}
+
+// Many draws made at once are the draws made one by one, from the tape and the generator
+// alike, and each is reported.
+TEST(TapeRandom, FillsAsManyDrawsAsCallsWould) {
+    for (const int n : {1, 2, 3, 5, 7, 22, 616, 1000003, 2147483647, 0, -4}) {
+        SCOPED_TRACE(n);
+        TapeRandom one;
+        TapeRandom many;
+        std::vector<std::pair<int, int>> told;
+        many.onDraw = [&told](int drawn, int result) { told.emplace_back(drawn, result); };
+        for (TapeRandom* random : {&one, &many}) {
+            random->Seed(0x1234'5678'9ABC'DEF0u);
+            random->Append(18446744073709551615u);
+            random->Append(12345);
+        }
+        std::vector<int> expected(700);
+        for (int& d : expected)
+            d = one.Random(n);
+        std::vector<int> drawn(700, -1);
+        many.RandomFill(n, drawn);
+        EXPECT_EQ(drawn, expected);
+        ASSERT_EQ(told.size(), 700u);
+        for (std::size_t k = 0; k < told.size(); ++k) {
+            EXPECT_EQ(told[k], std::make_pair(n, expected[k])) << "draw " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@ TEST(SoundList, ReadsTheGroupsAndSoundsInOrder) {
         "loudness effect -20   # LUFS\n"
         "loudness music -23\n"
         "true-peak -1.5\n"
+        "rate music 22050\n"
         "turn  effects.txt:click  effect  0.25\n"
         "menu  menu_music.abc     music   44\n");
     SoundList list;
@@ -29,6 +31,7 @@ TEST(SoundList, ReadsTheGroupsAndSoundsInOrder) {
     EXPECT_EQ(list.lufs.at("effect"), -20);
     EXPECT_EQ(list.lufs.at("music"), -23);
     EXPECT_EQ(list.truePeak, -1.5);
+    EXPECT_EQ(list.rates, (std::map<std::string, int>{{"music", 22050}}));
     ASSERT_EQ(list.sounds.size(), 2u);
     EXPECT_EQ(list.sounds[0].name, "turn");
     EXPECT_EQ(list.sounds[0].effect, "click");
@@ -80,6 +83,7 @@ TEST(SourceFiles, MistakesAreNamedWithTheirLine) {
         {"loudness effect -20\naverylongname a.abc effect 1\n", false, "longer than 11"},
         {"loudness effect -20\nturn a.abc effect 0\n", false, "2: LONGEST is seconds"},
         {"loudness effect 3\n", false, "1: loudness GROUP LUFS"},
+        {"rate music 11025\n", false, "1: rate GROUP HZ (44100 or 22050)"},
         {"# nothing\n", false, "the list names no sounds"},
     };
     for (const Case& c : cases) {
@@ -103,6 +107,44 @@ RenderedSound Tone(double seconds, double amplitude, double hz) {
         sound.samples.push_back(s);
     }
     return sound;
+}
+
+// The amplitude of a tone at `hz` in a sound's left channel, by correlation, away from its ends.
+double AmplitudeAt(const RenderedSound& sound, double hz) {
+    double sine = 0;
+    double cosine = 0;
+    const std::size_t frames = sound.Frames();
+    for (std::size_t k = frames / 10; k < frames - frames / 10; ++k) {
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(k) / sound.rate;
+        sine += sound.samples[k * sound.channels] * std::sin(phase);
+        cosine += sound.samples[k * sound.channels] * std::cos(phase);
+    }
+    return 2 * std::hypot(sine, cosine) / static_cast<double>(frames - 2 * (frames / 10));
+}
+
+TEST(HalveRate, KeepsTheBandBelow10KhzAndLetsNothingFoldBack) {
+    struct Case {
+        double hz;    // of a tone at 44,100 Hz, amplitude 0.5
+        double kept;  // its amplitude at 22,050 Hz, within 1%
+        double at;    // where it is heard then
+    };
+    const Case cases[] = {
+        {1000, 0.5, 1000},
+        {9000, 0.5, 9000},
+        // 15 kHz would fold back to 7.05 kHz.
+        {15000, 0, 7050},
+        {12000, 0, 10050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        RenderedSound sound = Tone(0.5, 0.5, c.hz);
+        HalveRate(sound);
+        EXPECT_EQ(sound.rate, kSoundRate / 2);
+        EXPECT_EQ(sound.channels, 2);
+        EXPECT_EQ(sound.Frames(), static_cast<std::size_t>(0.5 * kSoundRate) / 2);
+        EXPECT_NEAR(AmplitudeAt(sound, c.at), c.kept, 0.005);
+        EXPECT_NEAR(sound.Seconds(), 0.5, 0.001);
+    }
 }
 
 TEST(Master, BringsASoundToItsLoudnessUnderTheCeiling) {

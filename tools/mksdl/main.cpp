@@ -1,6 +1,7 @@
 // plimbo-mksdl: makes the game's sound library from its sources in sounds/: scores played by a
 // General MIDI SoundFont and effects of our own synthesiser, each brought to its group's
-// loudness under a true-peak ceiling, written as 16-bit PCM at 44,100 Hz.
+// loudness under a true-peak ceiling, written as 16-bit PCM at 44,100 Hz (or at 22,050 Hz for
+// a group the list says so of).
 //
 //   plimbo-mksdl --list sounds/sounds.txt --midi DIR --soundfont FILE.sf2 --out dat/plimbo.sdl
 //                [--wav DIR]
@@ -70,6 +71,10 @@ Made Make(const SoundEntry& entry, const SoundList& list, const EffectBook& effe
         }
         made.sound = RenderEffect(it->second);
     }
+    if (const auto rate = list.rates.find(entry.group);
+        rate != list.rates.end() && rate->second != made.sound.rate) {
+        HalveRate(made.sound);
+    }
     TrimSilence(made.sound);
     FitLength(made.sound, entry.longest);
     made.error = Master(made.sound, list.lufs.at(entry.group), list.truePeak, made.report);
@@ -77,20 +82,21 @@ Made Make(const SoundEntry& entry, const SoundList& list, const EffectBook& effe
 }
 
 plimbo::TSoundRecord Record(const SoundEntry& entry, const std::vector<std::int16_t>& pcm,
-                            int channels) {
+                            int channels, int rate) {
     plimbo::TSoundRecord record;
     const auto block = static_cast<std::uint16_t>(channels * 2);
-    record.Format = plimbo::TSoundFormat{1,          static_cast<std::uint16_t>(channels),
-                                         kSoundRate, kSoundRate * std::uint32_t{block},
-                                         block,      16,
-                                         0};
+    const auto perSecond = static_cast<std::uint32_t>(rate);
+    record.Format = plimbo::TSoundFormat{
+        1, static_cast<std::uint16_t>(channels), perSecond, perSecond * block, block, 16, 0};
     record.Name = entry.name;
-    record.Data.reserve(pcm.size() * 2);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(pcm.size() * 2);
     for (const std::int16_t s : pcm) {
         const auto u = static_cast<std::uint16_t>(s);
-        record.Data.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        record.Data.push_back(static_cast<std::uint8_t>(u >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
     }
+    record.Data = bytes;
     return record;
 }
 
@@ -150,11 +156,12 @@ int main(int argc, char** argv) {
                     r.after.truePeak, r.limitedDb, r.unlimited);
         if (!options.wav.empty()) {
             const fs::path wav = fs::path(options.wav) / (entry.name + ".wav");
-            if (auto error = WriteWave(wav.string(), pcm, made[k].sound.channels, kSoundRate)) {
+            if (auto error =
+                    WriteWave(wav.string(), pcm, made[k].sound.channels, made[k].sound.rate)) {
                 return fail(wav.string(), *error);
             }
         }
-        records.push_back(Record(entry, pcm, made[k].sound.channels));
+        records.push_back(Record(entry, pcm, made[k].sound.channels, made[k].sound.rate));
     }
     if (auto error = plimbo::WriteSoundLibrary(options.out, records)) {
         return fail(options.out, *error);

@@ -64,7 +64,7 @@ void Scale(RenderedSound& sound, double gain) {
 // time, so that it is down when the peak comes, and recovers over the release time.
 void Limit(RenderedSound& sound, float ceiling) {
     const std::size_t frames = sound.Frames();
-    const auto ahead = static_cast<std::size_t>(kLookAheadSeconds * kSoundRate);
+    const auto ahead = static_cast<std::size_t>(kLookAheadSeconds * sound.rate);
     std::vector<float> needed(frames);
     for (std::size_t k = 0; k < frames; ++k) {
         const float peak = FramePeak(sound, k);
@@ -84,7 +84,7 @@ void Limit(RenderedSound& sound, float ceiling) {
     // Falls at once, rises back exponentially; then smoothed over the look-ahead time, which
     // keeps it at or under the gain each peak needs.
     // The frames before the first count at the gain the first look-ahead needs.
-    const double release = 1 - std::exp(-1.0 / (kReleaseSeconds * kSoundRate));
+    const double release = 1 - std::exp(-1.0 / (kReleaseSeconds * sound.rate));
     double gain = frames > 0 ? held[0] : 1;
     double sum = gain * static_cast<double>(ahead);
     std::vector<double> recent(ahead, gain);
@@ -102,12 +102,12 @@ void Limit(RenderedSound& sound, float ceiling) {
 
 Loudness Measure(const RenderedSound& sound) {
     const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(static_cast<unsigned>(sound.channels), kSoundRate,
+        ebur128_init(static_cast<unsigned>(sound.channels), static_cast<unsigned long>(sound.rate),
                      EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
         [](ebur128_state* s) { ebur128_destroy(&s); });
     if (sound.channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
     ebur128_add_frames_float(state.get(), sound.samples.data(), sound.Frames());
-    const std::size_t block = kSoundRate * 4 / 10;
+    const auto block = static_cast<std::size_t>(sound.rate * 4 / 10);
     if (sound.Frames() < block) {
         const std::vector<float> silence((block - sound.Frames()) * sound.channels, 0.0f);
         ebur128_add_frames_float(state.get(), silence.data(), block - sound.Frames());
@@ -137,14 +137,57 @@ void TrimSilence(RenderedSound& sound) {
                         sound.samples.end());
     sound.samples.erase(sound.samples.begin(),
                         sound.samples.begin() + static_cast<std::ptrdiff_t>(first * channels));
-    FadeOut(sound, static_cast<std::size_t>(kTailFadeSeconds * kSoundRate));
+    FadeOut(sound, static_cast<std::size_t>(kTailFadeSeconds * sound.rate));
 }
 
 void FitLength(RenderedSound& sound, double seconds) {
-    const auto frames = static_cast<std::size_t>(seconds * kSoundRate);
+    const auto frames = static_cast<std::size_t>(seconds * sound.rate);
     if (sound.Frames() <= frames) return;
     sound.samples.resize(frames * static_cast<std::size_t>(sound.channels));
-    FadeOut(sound, static_cast<std::size_t>(std::min(0.3, seconds / 4) * kSoundRate));
+    FadeOut(sound, static_cast<std::size_t>(std::min(0.3, seconds / 4) * sound.rate));
+}
+
+void HalveRate(RenderedSound& sound) {
+    // A windowed sinc (Kaiser, beta 8) of 161 taps cut at 10.25 kHz: flat to 9.5 kHz, and
+    // 80 dB down from 11 kHz on, so that nothing folds back into the band that is kept.
+    constexpr int kHalf = 80;  // taps on each side of the middle one
+    constexpr double kBeta = 8;
+    const double cutoff = 10250.0 / sound.rate;  // cycles per sample
+    const auto bessel = [](double x) {           // I0, the Kaiser window's
+        double sum = 1, term = 1;
+        for (int k = 1; k < 40; ++k) {
+            term *= (x / (2 * k)) * (x / (2 * k));
+            sum += term;
+        }
+        return sum;
+    };
+    std::vector<double> taps(2 * kHalf + 1);
+    double total = 0;
+    for (int t = -kHalf; t <= kHalf; ++t) {
+        const double x = 2 * std::numbers::pi * cutoff * t;
+        const double r = static_cast<double>(t) / kHalf;
+        const double sinc = t == 0 ? 1 : std::sin(x) / x;
+        taps[static_cast<std::size_t>(t + kHalf)] =
+            sinc * bessel(kBeta * std::sqrt(1 - r * r)) / bessel(kBeta);
+        total += taps[static_cast<std::size_t>(t + kHalf)];
+    }
+    const std::size_t frames = sound.Frames();
+    const auto channels = static_cast<std::size_t>(sound.channels);
+    std::vector<float> halved((frames + 1) / 2 * channels);
+    for (std::size_t k = 0; k < halved.size() / channels; ++k) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            double sum = 0;
+            for (int t = -kHalf; t <= kHalf; ++t) {
+                const auto at = static_cast<std::ptrdiff_t>(2 * k) + t;
+                if (at < 0 || at >= static_cast<std::ptrdiff_t>(frames)) continue;
+                sum += taps[static_cast<std::size_t>(t + kHalf)] *
+                       sound.samples[static_cast<std::size_t>(at) * channels + c];
+            }
+            halved[k * channels + c] = static_cast<float>(sum / total);
+        }
+    }
+    sound.samples = std::move(halved);
+    sound.rate /= 2;
 }
 
 std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceilingDbtp,
@@ -191,7 +234,7 @@ std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceil
         }
         gain *= AmplitudeOf(lufs - reached);
     }
-    report.after = Measure(FromPcm16(ToPcm16(sound), sound.channels));
+    report.after = Measure(FromPcm16(ToPcm16(sound), sound.channels, sound.rate));
     return std::nullopt;
 }
 
@@ -203,9 +246,10 @@ std::vector<std::int16_t> ToPcm16(const RenderedSound& sound) {
     return pcm;
 }
 
-RenderedSound FromPcm16(const std::vector<std::int16_t>& pcm, int channels) {
+RenderedSound FromPcm16(const std::vector<std::int16_t>& pcm, int channels, int rate) {
     RenderedSound sound;
     sound.channels = channels;
+    sound.rate = rate;
     sound.samples.resize(pcm.size());
     std::transform(pcm.begin(), pcm.end(), sound.samples.begin(),
                    [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; });

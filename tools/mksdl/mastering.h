@@ -25,6 +25,10 @@ Loudness Measure(const RenderedSound& sound);
 // peak) and fades the last 30 ms out, so the sound starts at once and ends without a click.
 void TrimSilence(RenderedSound& sound);
 
+// The sound at half its rate: what lies above 10 kHz is filtered away first, so that it
+// does not fold back into the rest.
+void HalveRate(RenderedSound& sound);
+
 // A sound longer than `seconds` is faded out to end there, over its last quarter (at most
 // 0.3 seconds).
 void FitLength(RenderedSound& sound, double seconds);
@@ -45,6 +49,6 @@ std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceil
 
 // Signed 16-bit samples, interleaved as the sound's are.
 std::vector<std::int16_t> ToPcm16(const RenderedSound& sound);
-RenderedSound FromPcm16(const std::vector<std::int16_t>& pcm, int channels);
+RenderedSound FromPcm16(const std::vector<std::int16_t>& pcm, int channels, int rate = kSoundRate);
 
 }  // namespace plimbo::mksdl

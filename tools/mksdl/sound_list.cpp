@@ -31,6 +31,13 @@ std::optional<std::string> ReadSoundList(std::istream& in, SoundList& list) {
             const auto lufs = w.size() == 3 ? Number(w[2]) : std::nullopt;
             if (!lufs || *lufs > 0 || *lufs < -70) return where + "loudness GROUP LUFS";
             list.lufs[w[1]] = *lufs;
+        } else if (w[0] == "rate") {
+            const auto rate = w.size() == 3 ? Number(w[2]) : std::nullopt;
+            if (!rate || (*rate != kSoundRate && *rate != kSoundRate / 2)) {
+                return where + "rate GROUP HZ (" + std::to_string(kSoundRate) + " or " +
+                       std::to_string(kSoundRate / 2) + ")";
+            }
+            list.rates[w[1]] = static_cast<int>(*rate);
         } else if (w[0] == "true-peak") {
             const auto peak = w.size() == 2 ? Number(w[1]) : std::nullopt;
             if (!peak || *peak > 0) return where + "true-peak DBTP (0 or below)";

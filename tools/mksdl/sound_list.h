@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rendered_sound.h"
+
 namespace plimbo::mksdl {
 
 struct SoundEntry {
@@ -21,6 +23,8 @@ struct SoundEntry {
 struct SoundList {
     std::string effectsFile;             // relative to the list's folder
     std::map<std::string, double> lufs;  // integrated loudness of each group
+    std::map<std::string, int> rates;    // samples per second a group is stored at, when
+                                         // not kSoundRate: only half of it
     double truePeak = -1;                // dBTP, ceiling of every sound
     std::vector<SoundEntry> sounds;      // in library order
 };

@@ -54,12 +54,11 @@ cat build/readme-bench.log
 ((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
 
 step "The game without GoogleTest: Release (and its Debian package), MinSizeRel, Clang Release"
-# Not even looked for: a packager's machine may have neither GoogleTest nor Google Benchmark.
+# GoogleTest and Google Benchmark not even looked for in the other build types: a packager's
+# machine may have neither.
 game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli)
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "${game_only[@]}" >/dev/null
-rm -f build-release/plimbo_*.deb
-cmake --build build-release -j"$jobs" --target package
+tests/readme_commands.sh install  # the package, built as the README tells players to
 tests/package/package_test.sh build-release/plimbo_*.deb build-release/screenshots
 cmake -S . -B build-minsizerel -DCMAKE_BUILD_TYPE=MinSizeRel "${game_only[@]}" >/dev/null
 cmake --build build-minsizerel -j"$jobs" --target plimbo

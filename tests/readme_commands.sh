@@ -8,16 +8,22 @@
 #         must give no compiler warning.
 #   bench: the commands of the README's Benchmarks section, in this repository, whose
 #         build/ the test command has made.
+#   install: the commands of the README's "Install the game" section that build the Debian
+#         package, in this repository, without warnings; the package must be where the
+#         install command looks for it. The install itself (`sudo apt ...`) is left to
+#         tests/package/package_test.sh, which unpacks the package into a scratch root
+#         instead of changing this machine.
 # ./test.sh itself is what CI runs.
 #
-#   tests/readme_commands.sh play|bench
+#   tests/readme_commands.sh play|bench|install
 #
 # Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick).
 set -euo pipefail
 
 root=$(realpath "$(dirname "$0")/..")
 mode=${1:-}
-[[ $mode == play || $mode == bench ]] || { echo "usage: $0 play|bench" >&2; exit 2; }
+[[ $mode == play || $mode == bench || $mode == install ]] ||
+    { echo "usage: $0 play|bench|install" >&2; exit 2; }
 source "$root/scripts/xvfb.sh"
 plimbo_work_folder
 
@@ -30,21 +36,50 @@ fail() {
     exit 1
 }
 
-if [[ $mode == bench ]]; then
-    # Read from the README's Benchmarks section, so that what it tells people is what runs.
-    cd "$root"
-    commands=$(awk '/^## Benchmarks/ { section = 1; next }
+# The first sh block of the README's section with this heading, so that what it tells people
+# is what runs.
+readme_block() {
+    awk -v heading="## $1" '$0 == heading { section = 1; next }
         /^## / { section = 0 }
         section && /^```sh/ { block = 1; next }
         block && /^```/ { exit }
-        block' README.md)
-    [[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
+        block' "$root/README.md"
+}
+
+# Runs each command of the block as it stands, in the repository, all output to $work/run.log
+# as well as to standard output.
+run_commands() {
+    local command
     while IFS= read -r command; do
         [[ -z ${command// /} ]] && continue
         echo "\$ $command"
-        bash -euo pipefail -c "$command" || fail "the README's command failed: $command"
-    done <<<"$commands"
+        bash -euo pipefail -c "$command" </dev/null 2>&1 | tee -a "$work/run.log" ||
+            fail "the README's command failed: $command"
+    done
+}
+
+if [[ $mode == bench ]]; then
+    commands=$(readme_block Benchmarks)
+    [[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
+    cd "$root"
+    run_commands <<<"$commands"
     echo "PASS: the README's benchmark commands ran"
+    exit 0
+fi
+
+if [[ $mode == install ]]; then
+    commands=$(readme_block "Install the game")
+    [[ -n $commands ]] || fail "no sh block in the README's section Install the game"
+    package=$(grep -o -E '[^ ]+\.deb' <<<"$commands" | head -1)
+    [[ -n $package ]] || fail "the README's install commands name no package"
+    cd "$root"
+    rm -f "$package"
+    grep -v '^sudo ' <<<"$commands" | run_commands
+    if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$work/run.log" >&2; then
+        fail "the README's package build gave compiler warnings"
+    fi
+    [[ -f $package ]] || fail "the README's build made no $package for its install command"
+    echo "PASS: the README's commands built $package"
     exit 0
 fi
 

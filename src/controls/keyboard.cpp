@@ -15,7 +15,7 @@ void ShiftPiece(TPlayfield& field, TShift direction) {
             direction == TShift::Left ? left < CellSize : left > PlayfieldWidth - 2 * CellSize;
         if (atWall || field.Occupied(cell.Cell + step)) return;
     }
-    field.Audio->RestartCue(7);
+    field.Audio->RestartCue(TCue::Shift);
     for (TPieceCell& cell : field.Piece) {
         cell.Cell += step;
         cell.Image->SetLeft(cell.Image->Left() + step * CellSize);
@@ -23,13 +23,13 @@ void ShiftPiece(TPlayfield& field, TShift direction) {
 }
 
 void StartFastDrop(TPlayfield& field) {
-    field.Audio->RestartCue(6);
+    field.Audio->RestartCue(TCue::Drop);
     field.TimerSpel->SetInterval(kFastDropInterval);
 }
 
 void EndFastDrop(TPlayfield& field) {
     field.TimerSpel->SetInterval(field.DropInterval);
-    field.Audio->RestartCue(0);
+    field.Audio->RestartCue(TCue::Turn);
 }
 
 void TogglePause(TPlayfield& field, tk::Label& pauseLabel) {

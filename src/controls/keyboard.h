@@ -5,9 +5,7 @@
 
 namespace plimbo {
 
-inline constexpr int kFastDropInterval = 51;  // milliseconds
-inline constexpr int kNoGameInterval = 1000;  // the game timer's interval while no game runs
-inline constexpr int kKeyP = 80;              // the pause key's code, with or without Shift
+inline constexpr int kKeyP = 80;  // the pause key's code, with or without Shift
 
 enum class TShift { Left = -1, Right = +1 };
 

@@ -88,7 +88,7 @@ void RotatePiece(TPlayfield& field) {
         if (destination[k] != 0 && field.Occupied(destination[k])) return;
     }
 
-    field.Audio->RestartCue(0);
+    field.Audio->RestartCue(TCue::Turn);
     for (std::size_t k = 0; k < 5; ++k) {
         if (destination[k] == 0) continue;
         field.Piece[k].Cell = destination[k];

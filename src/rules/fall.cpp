@@ -34,7 +34,7 @@ void MovePieceDown(TPlayfield& field) {
 }
 
 void LandPiece(TPlayfield& field) {
-    field.Audio->RestartCue(3);
+    field.Audio->RestartCue(TCue::Land);
     const tk::Picture& middle = *field.Piece[2].Image;
     AwardPoints(field, Level(field) + 1, middle.Left(), middle.Top());
     field.SpawnPending = true;
@@ -52,11 +52,11 @@ void LandPiece(TPlayfield& field) {
 
 void GameOver(TPlayfield& field) {
     field.SpawnPending = false;
-    field.TimerSpel->SetInterval(1000);
+    field.TimerSpel->SetInterval(kNoGameInterval);
     field.TimerSpel->Disable();
-    field.Audio->StopCue(9);
+    field.Audio->StopCue(TCue::GameMusic);
     field.TimerStartMusic->Enable();
-    field.Audio->RestartCue(11);
+    field.Audio->RestartCue(TCue::GameOver);
     if (field.EndGame) field.EndGame();
 }
 

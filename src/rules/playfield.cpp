@@ -59,7 +59,7 @@ void AwardPoints(TPlayfield& field, int amount, int left, int top) {
     field.Point->SetCaption(std::to_string(Score(field) + amount));
     tk::Label& popup = *field.VisaPoint;
     popup.SetCaption(std::to_string(amount));
-    popup.SetFontPoints(20);
+    popup.SetFontPoints(kPopupPoints);
     popup.SetLeft(left);
     popup.SetTop(top);
     field.TimerScore->Enable();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 
+#include "rules/constants.h"
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
 
@@ -72,10 +73,10 @@ struct TPlayfield {
     std::array<TGridCell, CellCount> Cells{};
     std::array<TPieceCell, 5> Piece{};
 
-    bool SpawnPending = false;  // the next tick spawns a new piece
-    bool BonusMode = false;     // a bonus piece is in play, or the next spawn makes one
-    int DropInterval = 350;     // milliseconds: the normal tick interval
-    int NextShape = 50;         // the kind the next normal spawn brings
+    bool SpawnPending = false;              // the next tick spawns a new piece
+    bool BonusMode = false;                 // a bonus piece is in play, or the next spawn makes one
+    int DropInterval = kStartDropInterval;  // milliseconds: the normal tick interval
+    int NextShape = kFirstNextShape;        // the kind the next normal spawn brings
 
     // Wiring, set once by the window.
     tk::Label* Point = nullptr;      // the score, as decimal text

@@ -35,8 +35,6 @@ constexpr std::array<TSpawnLayout, 12> kSpawnLayouts = {{
     {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {6, 2, true}, {9, 1, false}}}, 11},
 }};
 
-constexpr int kBannerHeight = 100;  // pixels, the bonus banner fully unrolled
-
 }  // namespace
 
 void LayOutShape(TPlayfield& field, int code) {
@@ -91,8 +89,8 @@ void SpawnPiece(TPlayfield& field) {
         field.imgbonus->SetHeight(0);
         field.imgbonus->Show();
         field.TimerBonusup->Enable();
-        field.Audio->RestartCue(1);
-        field.Audio->RestartCue(3);
+        field.Audio->RestartCue(TCue::Row);
+        field.Audio->RestartCue(TCue::Land);
         LayOutShape(field, 0);
     }
 }

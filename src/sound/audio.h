@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sound/cues.h"
 #include "sound/sound_library.h"
 
 namespace plimbo {
@@ -33,7 +34,11 @@ class TDGCAudio {
     // A library has been made playable.
     bool Ready() const { return ready_; }
 
-    // Each returns false on a device error.
+    // Each returns false on a device error. The game names its cues; a number the library
+    // does not hold is passed on all the same, and the back-end ignores it.
+    bool PlayCue(TCue cue) { return PlayCue(SoundOf(cue)); }
+    bool RestartCue(TCue cue) { return RestartCue(SoundOf(cue)); }
+    bool StopCue(TCue cue) { return StopCue(SoundOf(cue)); }
     bool PlayCue(int sound) { return backend_.Play(sound); }
     bool RestartCue(int sound) { return backend_.Restart(sound); }
     bool StopCue(int sound) { return backend_.Stop(sound); }

@@ -9,13 +9,13 @@ namespace {
 
 THighScoreRows RowsOf(const tk::ListBox& list) {
     THighScoreRows rows;
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kPlaces; ++k)
         rows[static_cast<std::size_t>(k)] = list.Item(k);
     return rows;
 }
 
 void ShowRows(tk::ListBox& list, const THighScoreRows& rows) {
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kPlaces; ++k)
         list.SetItem(k, rows[static_cast<std::size_t>(k)]);
 }
 
@@ -38,13 +38,13 @@ bool TMainForm::SaveHighScores() {
 }
 
 void TMainForm::EndGame() {
-    TimerSpel.SetInterval(1000);
+    TimerSpel.SetInterval(kNoGameInterval);
     HighPanel.Show();
     const int score = Score(field_);
     FinalLevel = Level(field_);
     saveFailed_ = false;
     if (Qualifies(HighScores, {FinalLevel, score})) {
-        DGCAudio1.RestartCue(4);
+        DGCAudio1.RestartCue(TCue::Entered);
         PanelOK.Hide();
         Hightext.SetEnabled(true);
         window.SetFocus(Hightext);
@@ -52,7 +52,7 @@ void TMainForm::EndGame() {
         ImageQuit.SetEnabled(false);
     } else {
         window.SetFocus(Buttonok);
-        DGCAudio1.RestartCue(8);
+        DGCAudio1.RestartCue(TCue::NotEntered);
     }
 }
 
@@ -92,11 +92,11 @@ void TMainForm::FinishNameEntry() {
 void TMainForm::ButtonokClick() {
     HighPanel.Hide();
     if (PanelIntro.Visible()) return;  // opened from the menu: nothing else changes
-    TimerSpel.SetInterval(1000);
+    TimerSpel.SetInterval(kNoGameInterval);
     TimerSpel.Disable();
-    DGCAudio1.StopCue(11);
-    DGCAudio1.StopCue(9);
-    DGCAudio1.RestartCue(10);
+    DGCAudio1.StopCue(TCue::GameOver);
+    DGCAudio1.StopCue(TCue::GameMusic);
+    DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
     PanelIntro.Show();
 }
@@ -111,11 +111,12 @@ void TMainForm::ImageHighClick() {
 }
 
 void TMainForm::TimerHighTimer() {
-    constexpr int kOrder[9] = {9, 1, 2, 3, 4, 5, 6, 7, 8};
+    // Place 9 is looked at first: the marker walks 1, 2 ... 9 and back to 1.
+    constexpr int kOrder[kPlaces] = {9, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int place : kOrder) {
         if (PlaceLabel(place).GetFont().colour != tk::kWhite) continue;
         PlaceLabel(place).SetFontColour(tk::kGrey);
-        PlaceLabel(place % 9 + 1).SetFontColour(tk::kWhite);
+        PlaceLabel(place % kPlaces + 1).SetFontColour(tk::kWhite);
         return;
     }
 }

@@ -27,7 +27,7 @@ TScreenState TMainForm::ScreenState() const {
     const bool intro = PanelIntro.Visible();
     const bool high = HighPanel.Visible();
     const bool running = TimerSpel.Enabled();
-    const bool noGame = TimerSpel.Interval() == 1000;
+    const bool noGame = TimerSpel.Interval() == kNoGameInterval;
     const tk::Component* focus = window.Focus();
     if (intro && !high && !running) return TScreenState::Menu;
     if (intro && high && !running && focus == &Buttonok) return TScreenState::MenuScores;
@@ -47,11 +47,11 @@ TScreenState TMainForm::ScreenState() const {
 void TMainForm::ImageStartClick() {
     if (!PanelOK.Visible()) return;  // a name entry is under way
     PanelIntro.Hide();
-    DGCAudio1.StopCue(11);
-    DGCAudio1.StopCue(10);
+    DGCAudio1.StopCue(TCue::GameOver);
+    DGCAudio1.StopCue(TCue::MenuMusic);
     // The previous game's last speed; the first spawn sets the new game's.
     TimerSpel.SetInterval(field_.DropInterval);
-    DGCAudio1.PlayCue(2);
+    DGCAudio1.PlayCue(TCue::Start);
     TimerCool.Disable();
     TimerStartMusic.Disable();
     HighPanel.Hide();
@@ -60,10 +60,10 @@ void TMainForm::ImageStartClick() {
 }
 
 void TMainForm::ImageQuitClick() {
-    TimerSpel.SetInterval(1000);
+    TimerSpel.SetInterval(kNoGameInterval);
     TimerSpel.Disable();
-    DGCAudio1.StopCue(9);
-    DGCAudio1.RestartCue(10);
+    DGCAudio1.StopCue(TCue::GameMusic);
+    DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
     if (PanelIntro.Visible()) {
         window.Close();
@@ -74,13 +74,13 @@ void TMainForm::ImageQuitClick() {
 
 void TMainForm::TimerStartMusicTimer() {
     TimerCool.Enable();
-    DGCAudio1.RestartCue(10);
+    DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
 }
 
 void TMainForm::TimerCoolTimer() {
     // The menu music goes on as long as this timer asks for it every tick.
-    if (!DGCAudio1.PlayCue(10)) {
+    if (!DGCAudio1.PlayCue(TCue::MenuMusic)) {
         TimerCool.Disable();
         window.ShowMessage("Files missing. Reinstall Plimbo");
         window.Close();

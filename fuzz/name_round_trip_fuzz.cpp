@@ -35,8 +35,8 @@ struct TGame {
         for (int k = 0; k < 9; ++k)
             form.HighList.SetItem(k, dotted[static_cast<std::size_t>(k)]);
         form.ImageStartClick();
-        form.LevelText.SetCaption("12");
-        form.Point.SetCaption("1250");
+        plimbo::SetLevel(form.Playfield(), 12);
+        plimbo::SetScore(form.Playfield(), 1250);
         plimbo::GameOver(form.Playfield());
         Check(form.ScreenState() == plimbo::TScreenState::NameEntry);
     }

@@ -24,31 +24,29 @@ void ShiftPiece(TPlayfield& field, TShift direction) {
 
 void StartFastDrop(TPlayfield& field) {
     field.Audio->RestartCue(TCue::Drop);
-    field.TimerSpel->SetInterval(kFastDropInterval);
+    SetPlayState(field, TPlayState::FastDrop);
 }
 
 void EndFastDrop(TPlayfield& field) {
-    field.TimerSpel->SetInterval(field.DropInterval);
+    SetPlayState(field, TPlayState::Falling);
     field.Audio->RestartCue(TCue::Turn);
 }
 
-void TogglePause(TPlayfield& field, tk::Label& pauseLabel) {
-    tk::Timer& timer = *field.TimerSpel;
-    if (timer.Interval() == kNoGameInterval) return;  // no game running
-    if (!pauseLabel.Visible()) {
-        PauseGame(field, pauseLabel);
+void TogglePause(TPlayfield& field) {
+    if (field.Play == TPlayState::NoGame) return;
+    if (!field.Paused) {
+        PauseGame(field);
     } else {
-        timer.Enable();
-        pauseLabel.Hide();
+        field.TimerSpel->Enable();
+        SetPaused(field, false);
     }
 }
 
-void PauseGame(TPlayfield& field, tk::Label& pauseLabel) {
-    tk::Timer& timer = *field.TimerSpel;
-    if (pauseLabel.Visible() || timer.Interval() == kNoGameInterval) return;
-    // The interval stays, a fast drop's too: resuming goes on at the same speed.
-    timer.Disable();
-    pauseLabel.Show();
+void PauseGame(TPlayfield& field) {
+    if (field.Paused || field.Play == TPlayState::NoGame) return;
+    // The state of play stays, a fast drop's too: resuming goes on at the same speed.
+    field.TimerSpel->Disable();
+    SetPaused(field, true);
 }
 
 }  // namespace plimbo

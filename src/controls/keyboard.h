@@ -13,9 +13,9 @@ enum class TShift { Left = -1, Right = +1 };
 void ShiftPiece(TPlayfield& field, TShift direction);
 void StartFastDrop(TPlayfield& field);
 void EndFastDrop(TPlayfield& field);
-// Pauses a running game or resumes a paused one; the pause label is the paused state.
-void TogglePause(TPlayfield& field, tk::Label& pauseLabel);
+// Pauses a running game or resumes a paused one.
+void TogglePause(TPlayfield& field);
 // The pausing half of TogglePause alone: a game under way that is not paused pauses.
-void PauseGame(TPlayfield& field, tk::Label& pauseLabel);
+void PauseGame(TPlayfield& field);
 
 }  // namespace plimbo

@@ -36,9 +36,9 @@ void MovePieceDown(TPlayfield& field) {
 void LandPiece(TPlayfield& field) {
     field.Audio->RestartCue(TCue::Land);
     const tk::Picture& middle = *field.Piece[2].Image;
-    AwardPoints(field, Level(field) + 1, middle.Left(), middle.Top());
+    AwardPoints(field, field.Level + 1, middle.Left(), middle.Top());
     field.SpawnPending = true;
-    field.TimerSpel->SetInterval(field.DropInterval);  // ends a fast drop
+    SetPlayState(field, TPlayState::Falling);  // ends a fast drop
     for (const TPieceCell& cell : field.Piece) {
         if (!cell.Image->Visible()) continue;
         TGridCell& target = field.Grid(cell.Cell);
@@ -52,9 +52,7 @@ void LandPiece(TPlayfield& field) {
 
 void GameOver(TPlayfield& field) {
     field.SpawnPending = false;
-    field.TimerSpel->SetInterval(kNoGameInterval);
-    field.TimerSpel->Disable();
-    field.Audio->StopCue(TCue::GameMusic);
+    StopPlay(field);
     field.TimerStartMusic->Enable();
     field.Audio->RestartCue(TCue::GameOver);
     if (field.EndGame) field.EndGame();

@@ -10,8 +10,8 @@ void ResetGameVariables(TPlayfield& field) {
     field.NextShape = kFirstNextShape;
     field.BonusMode = true;
     field.VisaPoint->SetTop(kPopupParkedTop);
-    field.LevelText->SetCaption("1");
-    field.Point->SetCaption("0");
+    SetLevel(field, 1);
+    SetScore(field, 0);
     field.DropInterval = kStartDropInterval;
 }
 

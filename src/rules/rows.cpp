@@ -24,9 +24,9 @@ void ClearFullRows(TPlayfield& field) {
         field.Audio->RestartCue(TCue::Row);
         field.Audio->RestartCue(TCue::Land);
         field.BonusMode = true;
-        SetLevel(field, Level(field) + 1);
+        SetLevel(field, field.Level + 1);
         const tk::Picture& middle = *field.Piece[2].Image;
-        AwardPoints(field, 100 + Level(field), middle.Left(), middle.Top());
+        AwardPoints(field, 100 + field.Level, middle.Left(), middle.Top());
         if (field.DropInterval > kStepWhileAbove) field.DropInterval -= kDropIntervalStep;
         for (int n = first; n < first + GridColumns; ++n) {
             field.Grid(n).Image->Hide();

@@ -76,7 +76,7 @@ void UpdatePreview(TPlayfield& field) {
 
 void SpawnPiece(TPlayfield& field) {
     field.SpawnPending = false;
-    field.TimerSpel->SetInterval(field.DropInterval);  // also ends a fast drop
+    SetPlayState(field, TPlayState::Falling);  // also ends a fast drop
     if (field.Random(10) == 1) field.BonusMode = true;
     if (!field.BonusMode) {
         const int current = field.NextShape;

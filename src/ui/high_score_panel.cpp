@@ -38,10 +38,10 @@ bool TMainForm::SaveHighScores() {
 }
 
 void TMainForm::EndGame() {
-    TimerSpel.SetInterval(kNoGameInterval);
+    // GameOver has stopped the game and started its tune; this is the high-score panel's part.
     HighPanel.Show();
-    const int score = Score(field_);
-    FinalLevel = Level(field_);
+    const int score = field_.Score;
+    FinalLevel = field_.Level;
     saveFailed_ = false;
     if (Qualifies(HighScores, {FinalLevel, score})) {
         DGCAudio1.RestartCue(TCue::Entered);
@@ -65,10 +65,10 @@ void TMainForm::HightextKeyDown(int key) {
         FinishNameEntry();
         return;
     }
-    const int score = Score(field_);
+    const int score = field_.Score;
     THighScoreRows rows = RowsOf(HighList);
     InsertResult(HighScores, rows, {FinalLevel, score},
-                 DisplayRow(FinalLevel, Point.Caption(), Hightext.Text()));
+                 DisplayRow(FinalLevel, std::to_string(score), Hightext.Text()));
     ShowRows(HighList, rows);
     if (!SaveHighScores()) {
         saveFailed_ = true;
@@ -92,13 +92,8 @@ void TMainForm::FinishNameEntry() {
 void TMainForm::ButtonokClick() {
     HighPanel.Hide();
     if (PanelIntro.Visible()) return;  // opened from the menu: nothing else changes
-    TimerSpel.SetInterval(kNoGameInterval);
-    TimerSpel.Disable();
     DGCAudio1.StopCue(TCue::GameOver);
-    DGCAudio1.StopCue(TCue::GameMusic);
-    DGCAudio1.RestartCue(TCue::MenuMusic);
-    TimerStartMusic.Disable();
-    PanelIntro.Show();
+    ReturnToMenu();
 }
 
 void TMainForm::ImageHighClick() {

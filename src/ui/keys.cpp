@@ -10,8 +10,8 @@ void TMainForm::FormKeyDown(int key) {
     namespace vk = tk::vk;
     // Tested in this order; a key runs at most one command.
     const bool menu = PanelIntro.Visible();
-    const bool paused = Labelpause.Visible();
-    const bool fastDrop = TimerSpel.Interval() == kFastDropInterval;
+    const bool paused = field_.Paused;
+    const bool fastDrop = field_.Play == TPlayState::FastDrop;
     switch (key) {
         case vk::kF1:
             if (menu) ImageStartClick();
@@ -40,7 +40,7 @@ void TMainForm::FormKeyDown(int key) {
             if (!fastDrop && !paused && !menu) StartFastDrop(field_);
             break;
         case kKeyP:
-            if (!menu) TogglePause(field_, Labelpause);
+            if (!menu) TogglePause(field_);
             break;
         default:
             break;
@@ -50,7 +50,7 @@ void TMainForm::FormKeyDown(int key) {
 void TMainForm::FormDeactivate() {
     // The player has gone to another window: a game under way waits for them, paused as P
     // pauses it, and only P resumes it.
-    if (!PanelIntro.Visible()) PauseGame(field_, Labelpause);
+    if (!PanelIntro.Visible()) PauseGame(field_);
 }
 
 void TMainForm::TimerSpelTimer() {

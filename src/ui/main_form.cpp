@@ -189,6 +189,7 @@ void TMainForm::WireHandlers() {
 
     field_.Point = &Point;
     field_.LevelText = &LevelText;
+    field_.Labelpause = &Labelpause;
     field_.VisaPoint = &VisaPoint;
     field_.imgbonus = &imgbonus;
     field_.Preview = {&s1, &s2, &s3, &s4, &s5};
@@ -248,7 +249,7 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::ResetGame() {
-    Labelpause.Hide();
+    SetPaused(field_, false);
     ResetGameVariables(field_);
     window.FocusWindow();
     field_.SpawnPending = true;

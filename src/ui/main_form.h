@@ -134,6 +134,9 @@ class TMainForm {
     void LoadHighScores();
     bool SaveHighScores();  // false when the file could not be written
     void FinishNameEntry();
+    // Back to the menu screen from a game, or from the high-score panel after one: the game
+    // stops, the menu music starts again and the music timer's wait is called off.
+    void ReturnToMenu();
 
   private:
     void WireHandlers();

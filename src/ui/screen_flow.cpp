@@ -27,12 +27,13 @@ TScreenState TMainForm::ScreenState() const {
     const bool intro = PanelIntro.Visible();
     const bool high = HighPanel.Visible();
     const bool running = TimerSpel.Enabled();
-    const bool noGame = TimerSpel.Interval() == kNoGameInterval;
+    const bool noGame = field_.Play == TPlayState::NoGame;
+    const bool paused = field_.Paused;
     const tk::Component* focus = window.Focus();
     if (intro && !high && !running) return TScreenState::Menu;
     if (intro && high && !running && focus == &Buttonok) return TScreenState::MenuScores;
-    if (!intro && !high && running && !Labelpause.Visible()) return TScreenState::Playing;
-    if (!intro && !high && !running && Labelpause.Visible() && !noGame) {
+    if (!intro && !high && running && !paused) return TScreenState::Playing;
+    if (!intro && !high && !running && paused && !noGame) {
         return TScreenState::Paused;
     }
     if (!intro && high && !running && noGame) {
@@ -50,7 +51,7 @@ void TMainForm::ImageStartClick() {
     DGCAudio1.StopCue(TCue::GameOver);
     DGCAudio1.StopCue(TCue::MenuMusic);
     // The previous game's last speed; the first spawn sets the new game's.
-    TimerSpel.SetInterval(field_.DropInterval);
+    SetPlayState(field_, TPlayState::Falling);
     DGCAudio1.PlayCue(TCue::Start);
     TimerCool.Disable();
     TimerStartMusic.Disable();
@@ -59,17 +60,17 @@ void TMainForm::ImageStartClick() {
     TimerSpel.Enable();
 }
 
-void TMainForm::ImageQuitClick() {
-    TimerSpel.SetInterval(kNoGameInterval);
-    TimerSpel.Disable();
-    DGCAudio1.StopCue(TCue::GameMusic);
+void TMainForm::ReturnToMenu() {
+    StopPlay(field_);
     DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
-    if (PanelIntro.Visible()) {
-        window.Close();
-    } else {
-        PanelIntro.Show();
-    }
+    PanelIntro.Show();
+}
+
+void TMainForm::ImageQuitClick() {
+    const bool onMenu = PanelIntro.Visible();
+    ReturnToMenu();
+    if (onMenu) window.Close();
 }
 
 void TMainForm::TimerStartMusicTimer() {

@@ -429,7 +429,7 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     testing::FormFixture game;
     game.StartUp();
     game.form.ImageStartClick();
-    game.form.Point.SetCaption("100");
+    SetScore(game.form.Playfield(), 100);
     GameOver(game.form.Playfield());
     ASSERT_EQ(game.form.ScreenState(), TScreenState::NameEntry);
     OffscreenCanvas canvas(1024, 768);

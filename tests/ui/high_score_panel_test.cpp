@@ -25,8 +25,8 @@ std::string TableWithNinth(THighScore ninth) {
 // A game ended at the given level and score, as the landing in the top row ends it.
 void EndAGame(FormFixture& f, int level, int score) {
     f.form.ImageStartClick();
-    f.form.LevelText.SetCaption(std::to_string(level));
-    f.form.Point.SetCaption(std::to_string(score));
+    SetLevel(f.form.Playfield(), level);
+    SetScore(f.form.Playfield(), score);
     f.ClearRecords();
     GameOver(f.form.Playfield());
 }

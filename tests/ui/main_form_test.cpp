@@ -131,7 +131,7 @@ TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
 
 TEST(MainForm, AwardPointsAddsToTheShownScore) {
     FormFixture f;
-    f.form.Point.SetCaption("1234");
+    SetScore(f.form.Playfield(), 1234);
     AwardPoints(f.form.Playfield(), 50, 100, 200);
     EXPECT_EQ(f.form.Point.Caption(), "1284");
     EXPECT_EQ(f.form.VisaPoint.Caption(), "50");

@@ -4,15 +4,15 @@
 
 #include "platform/canvas.h"
 #include "rules/random.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace {
 
 void BM_DrawGameScreen(benchmark::State& state) {
     plimbo::TapeRandom random;
-    plimbo::SilentAudio audio;
+    plimbo::RecordingAudio audio;
     plimbo::MemoryFileLayer files;
     plimbo::TMainForm form({random, audio, files});
     form.window.Resize(1024, 768);

@@ -8,8 +8,8 @@
 #include "rules/fall.h"
 #include "rules/random.h"
 #include "rules/spawn.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace plimbo {
@@ -19,7 +19,7 @@ namespace {
 template <class Random>
 struct TickBoard {
     Random random;
-    SilentAudio audio;
+    RecordingAudio audio;
     MemoryFileLayer files;
     TMainForm form{{random, audio, files}};
 

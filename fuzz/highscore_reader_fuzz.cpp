@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "scores/highscore_file.h"
-#include "scores/memory_file_layer.h"
+#include "support/memory_file_layer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "rules/fall.h"
 #include "rules/random.h"
 #include "scores/highscore_file.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -24,7 +24,7 @@ void Check(bool condition) {
 // over with no table file and the default table.
 struct TGame {
     plimbo::TapeRandom random;
-    plimbo::SilentAudio audio;
+    plimbo::RecordingAudio audio;
     plimbo::MemoryFileLayer files;
     plimbo::TMainForm form{{random, audio, files, "no/library.sdl"}};
 

@@ -11,7 +11,6 @@ namespace plimbo {
 struct TCellMove {
     int rows;
     int columns;
-    constexpr int CellDelta() const { return rows * GridColumns + columns; }
 };
 
 // One turn: the next code, the gate that lets the piece's position through, and the move of

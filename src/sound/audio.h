@@ -2,6 +2,7 @@
 // nothing of the game; numbers it does not hold are ignored, never an error.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -48,17 +49,8 @@ class TDGCAudio {
     bool ready_ = false;
 };
 
-// Plays nothing; for tests and tools that need no sound.
-class SilentAudio : public AudioBackend {
-  public:
-    bool Prepare(const std::vector<TSoundRecord>&) override { return true; }
-    bool Play(int) override { return true; }
-    bool Restart(int) override { return true; }
-    bool Stop(int) override { return true; }
-};
-
 // Accepts every sound and tells of each cue ("play", "restart", "stop"); numbers the library
-// does not hold are told too, and do nothing.
+// does not hold are told too, and do nothing. Told of nothing, it is a silent device.
 class RecordingAudio : public AudioBackend {
   public:
     bool Prepare(const std::vector<TSoundRecord>&) override { return true; }
@@ -66,13 +58,19 @@ class RecordingAudio : public AudioBackend {
     bool Restart(int sound) override { return Tell("restart", sound); }
     bool Stop(int sound) override { return Tell("stop", sound); }
 
+    // From now on every cue of this sound fails after it is told, as a device's does when it
+    // has gone away.
+    void FailSound(int sound) { failing_.push_back(sound); }
+
     std::function<void(std::string_view operation, int sound)> onCue;
 
   private:
     bool Tell(std::string_view operation, int sound) {
         if (onCue) onCue(operation, sound);
-        return true;
+        return std::find(failing_.begin(), failing_.end(), sound) == failing_.end();
     }
+
+    std::vector<int> failing_;
 };
 
 }  // namespace plimbo

@@ -187,7 +187,6 @@ class EditBox : public Component {
     void SetText(std::string_view text);
     void Append(std::string_view text);
     // The most bytes the box holds; what comes beyond is dropped. 0: no limit.
-    std::size_t MaxLength() const { return maxLength_; }
     void SetMaxLength(std::size_t bytes) { maxLength_ = bytes; }
     // Deletes the last byte, or with `wholeCharacter` the last UTF-8 character.
     void Backspace(bool wholeCharacter);

@@ -13,8 +13,8 @@
 
 #include "scores/highscore_file.h"
 #include "scores/line_reader.h"
-#include "scores/memory_file_layer.h"
 #include "support/finishes_within.h"
+#include "support/memory_file_layer.h"
 #include "temp_folder.h"
 
 namespace plimbo {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scores/line_reader.h"
-#include "scores/memory_file_layer.h"
+#include "support/memory_file_layer.h"
 #include "temp_folder.h"
 
 namespace plimbo {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rules/random.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace plimbo::testing {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/solid_image.h"
+
 namespace {
 
 using tk::Rect;
@@ -153,7 +155,7 @@ TEST(Window, ScreenRectsAreClippedToParents) {
 TEST(Window, ASizingPictureTakesItsBitmapsSize) {
     Tree t;
     tk::Picture sized(t.window, "sized", {0, 0, 5, 5}, true, {.sizesToPicture = true});
-    sized.SetPicture(tk::SolidImage(70, 100, tk::kWhite));
+    sized.SetPicture(plimbo::testing::SolidImage(70, 100, tk::kWhite));
     EXPECT_EQ(sized.Bounds(), (Rect{0, 0, 70, 100}));
     tk::Picture other(t.window, "other", {0, 0, 5, 5}, true, {});
     other.AssignPicture(sized);

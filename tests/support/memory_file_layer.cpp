@@ -1,5 +1,5 @@
 // Files held in memory behind the file seam, for tests and fuzzing.
-#include "scores/memory_file_layer.h"
+#include "support/memory_file_layer.h"
 
 #include <algorithm>
 #include <cerrno>

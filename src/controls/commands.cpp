@@ -1,4 +1,4 @@
-#include "controls/keyboard.h"
+#include "controls/commands.h"
 
 #include "sound/audio.h"
 

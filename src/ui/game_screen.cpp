@@ -1,5 +1,6 @@
-// The window's key handler, the pause when the player leaves the window, and the game tick.
-#include "controls/keyboard.h"
+// The game screen's handlers: the window's keys, the pause when the player leaves the window,
+// and the game tick.
+#include "controls/commands.h"
 #include "controls/rotation.h"
 #include "rules/tick.h"
 #include "ui/main_form.h"

@@ -44,6 +44,15 @@ constexpr std::array<TRotation, 26> kRotationTable = {{
 }};
 
 // A gate condition applies only while the piece cell it names is shown.
+constexpr bool GatesNamePieceCells() {
+    for (const TRotation& turn : kRotationTable) {
+        if (turn.leftCell < kNoGate || turn.leftCell > 4) return false;
+        if (turn.minCell < kNoGate || turn.minCell > 4) return false;
+    }
+    return true;
+}
+static_assert(GatesNamePieceCells(), "a gate names piece cell 0 ... 4, or kNoGate");
+
 bool GateOpen(const TPlayfield& field, const TRotation& turn) {
     if (turn.leftCell != kNoGate) {
         const TPieceCell& cell = field.Piece[static_cast<std::size_t>(turn.leftCell)];

@@ -1,6 +1,7 @@
 #include "rules/spawn.h"
 
 #include <array>
+#include <cassert>
 
 #include "sound/audio.h"
 
@@ -35,9 +36,20 @@ constexpr std::array<TSpawnLayout, 12> kSpawnLayouts = {{
     {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {6, 2, true}, {9, 1, false}}}, 11},
 }};
 
+constexpr bool LayoutsUseStoredPictures() {
+    for (const TSpawnLayout& layout : kSpawnLayouts) {
+        if (layout.picture < 0 || layout.picture >= static_cast<int>(TPictureStore{}.b.size()))
+            return false;
+    }
+    return true;
+}
+static_assert(LayoutsUseStoredPictures(), "a spawn layout's picture is one of b0 ... b11");
+
 }  // namespace
 
 void LayOutShape(TPlayfield& field, int code) {
+    assert(code >= 0 && code / 10 < static_cast<int>(kSpawnLayouts.size()) &&
+           "no spawn layout for this shape code: spawns lay out 0, 10, 20 ... 110");
     const TSpawnLayout& layout = kSpawnLayouts[static_cast<std::size_t>(code / 10)];
     const tk::Picture& blockPicture = *field.Store.b[static_cast<std::size_t>(layout.picture)];
     for (std::size_t k = 0; k < 5; ++k) {

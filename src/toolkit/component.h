@@ -52,8 +52,11 @@ struct Font {
 
 class Component {
   public:
+    // Registers with its parent, which must outlive it: declare a parent before its children,
+    // so that the children go first.
     Component(Component& parent, Kind kind, std::string name, Rect bounds, bool visible = true);
-    virtual ~Component() = default;
+    // Leaves its parent's children (and the focus, if it holds it).
+    virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,11 +45,14 @@ class TMainForm {
     bool GameRunning() const { return TimerSpel.Enabled(); }
     TPlayfield& Playfield() { return field_; }
     const TPlayfield& Playfield() const { return field_; }
-    tk::Picture& Cell(int n) { return *Images[static_cast<std::size_t>(n - 1)]; }
-    tk::Label& PlaceLabel(int place) { return *PlaceNumbers[static_cast<std::size_t>(place - 1)]; }
-    const tk::Label& PlaceLabel(int place) const {
-        return *PlaceNumbers[static_cast<std::size_t>(place - 1)];
+    // The picture of grid cell n, 1 ... 616 (Image1 ... Image616).
+    tk::Picture& Cell(int n) {
+        assert(IsGridCell(n) && "cell picture outside 1 ... 616: cells count from 1");
+        return *Images[static_cast<std::size_t>(n - 1)];
     }
+    // The number label of place 1 ... 9 (Label13 ... Label21).
+    tk::Label& PlaceLabel(int place) { return *PlaceNumbers[PlaceIndex(place)]; }
+    const tk::Label& PlaceLabel(int place) const { return *PlaceNumbers[PlaceIndex(place)]; }
     // The place 1 ... 9 whose number is white, 0 when none is.
     int MarkerPlace() const;
 
@@ -139,6 +143,10 @@ class TMainForm {
     void ReturnToMenu();
 
   private:
+    static std::size_t PlaceIndex(int place) {
+        assert(place >= 1 && place <= kPlaces && "no such place: the table's places are 1 ... 9");
+        return static_cast<std::size_t>(place - 1);
+    }
     void WireHandlers();
     void SetUpGrid();
 

@@ -11,9 +11,9 @@
 namespace {
 
 void BM_DrawGameScreen(benchmark::State& state) {
-    plimbo::TapeRandom random;
-    plimbo::RecordingAudio audio;
-    plimbo::MemoryFileLayer files;
+    plimbo::TTapeRandom random;
+    plimbo::TRecordingAudio audio;
+    plimbo::TMemoryFileLayer files;
     plimbo::TMainForm form({random, audio, files});
     form.window.Resize(1024, 768);
     form.PanelIntro.Hide();

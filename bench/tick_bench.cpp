@@ -15,12 +15,12 @@
 namespace plimbo {
 namespace {
 
-// Random: the game's generator (ClockRandom) or the simulator's (TapeRandom, no tape).
+// Random: the game's generator (TClockRandom) or the simulator's (TTapeRandom, no tape).
 template <class Random>
 struct TickBoard {
     Random random;
-    RecordingAudio audio;
-    MemoryFileLayer files;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     TMainForm form{{random, audio, files}};
 
     void Put(int n, TSpecialKind kind) {
@@ -103,8 +103,8 @@ void BM_GameTick(benchmark::State& state) {
     state.counters["blocks"] = shown;
     state.counters["wanderers"] = wanderers;
 }
-BENCHMARK(BM_GameTick<ClockRandom>);
-BENCHMARK(BM_GameTick<TapeRandom>);
+BENCHMARK(BM_GameTick<TClockRandom>);
+BENCHMARK(BM_GameTick<TTapeRandom>);
 
 }  // namespace
 }  // namespace plimbo

@@ -23,13 +23,13 @@ void Check(bool condition) {
 // One window for every input, as making one takes long: each input starts from a game
 // over with no table file and the default table.
 struct TGame {
-    plimbo::TapeRandom random;
-    plimbo::RecordingAudio audio;
-    plimbo::MemoryFileLayer files;
+    plimbo::TTapeRandom random;
+    plimbo::TRecordingAudio audio;
+    plimbo::TMemoryFileLayer files;
     plimbo::TMainForm form{{random, audio, files, "no/library.sdl"}};
 
     void EndAGame() {
-        files = plimbo::MemoryFileLayer{};
+        files = plimbo::TMemoryFileLayer{};
         form.HighScores.fill({1, 0});
         const plimbo::THighScoreRows dotted = plimbo::DottedRows();
         for (int k = 0; k < 9; ++k)

@@ -12,7 +12,7 @@ void ShiftPiece(TPlayfield& field, TShift direction) {
         // never looked at.
         const int left = cell.Image->Left();
         const bool atWall =
-            direction == TShift::Left ? left < CellSize : left > PlayfieldWidth - 2 * CellSize;
+            direction == TShift::Left ? left < CellSize : left > kPlayfieldWidth - 2 * CellSize;
         if (atWall || field.Occupied(cell.Cell + step)) return;
     }
     field.Audio->RestartCue(TCue::Shift);

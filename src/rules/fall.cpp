@@ -5,7 +5,7 @@
 namespace plimbo {
 
 namespace {
-constexpr int kBottomRowTop = PlayfieldHeight - CellSize;  // 540 pixels
+constexpr int kBottomRowTop = kPlayfieldHeight - CellSize;  // 540 pixels
 }
 
 bool TestFall(TPlayfield& field) {

@@ -20,12 +20,12 @@ namespace plimbo {
 class TDGCAudio;
 class TRandom;
 
-inline constexpr int GridColumns = 22;                         // columns 0 ... 21 from the left
-inline constexpr int GridRows = 28;                            // rows 0 ... 27 from the top
-inline constexpr int CellCount = 616;                          // cell numbers 1 ... 616
-inline constexpr int CellSize = 20;                            // pixels
-inline constexpr int PlayfieldWidth = GridColumns * CellSize;  // 440 pixels
-inline constexpr int PlayfieldHeight = GridRows * CellSize;    // 560 pixels
+inline constexpr int GridColumns = 22;                          // columns 0 ... 21 from the left
+inline constexpr int GridRows = 28;                             // rows 0 ... 27 from the top
+inline constexpr int CellCount = 616;                           // cell numbers 1 ... 616
+inline constexpr int CellSize = 20;                             // pixels
+inline constexpr int kPlayfieldWidth = GridColumns * CellSize;  // 440 pixels
+inline constexpr int kPlayfieldHeight = GridRows * CellSize;    // 560 pixels
 
 constexpr int CellNumber(int row, int column) {
     return row * GridColumns + column + 1;

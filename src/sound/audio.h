@@ -12,9 +12,9 @@
 
 namespace plimbo {
 
-class AudioBackend {
+class TAudioBackend {
   public:
-    virtual ~AudioBackend() = default;
+    virtual ~TAudioBackend() = default;
     // Makes one playable sound per library sound, in order, throwing away the old ones.
     // False when the device refuses a sound.
     virtual bool Prepare(const std::vector<TSoundRecord>& sounds) = 0;
@@ -28,7 +28,7 @@ class AudioBackend {
 // The game's sound component: every sound the game makes goes through its three cues.
 class TDGCAudio {
   public:
-    explicit TDGCAudio(AudioBackend& backend) : backend_(backend) {}
+    explicit TDGCAudio(TAudioBackend& backend) : backend_(backend) {}
 
     // Makes the library's sounds playable. False when the device refuses one.
     [[nodiscard]] bool SetSoundLibrary(const TDGCSoundLib& library);
@@ -45,13 +45,13 @@ class TDGCAudio {
     bool StopCue(int sound) { return backend_.Stop(sound); }
 
   private:
-    AudioBackend& backend_;
+    TAudioBackend& backend_;
     bool ready_ = false;
 };
 
 // Accepts every sound and tells of each cue ("play", "restart", "stop"); numbers the library
 // does not hold are told too, and do nothing. Told of nothing, it is a silent device.
-class RecordingAudio : public AudioBackend {
+class TRecordingAudio : public TAudioBackend {
   public:
     bool Prepare(const std::vector<TSoundRecord>&) override { return true; }
     bool Play(int sound) override { return Tell("play", sound); }

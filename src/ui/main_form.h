@@ -16,7 +16,7 @@
 
 namespace plimbo {
 
-class FileLayer;
+class TFileLayer;
 class TRandom;
 
 inline constexpr const char* kSoundLibraryPath = "dat/plimbo.sdl";
@@ -24,8 +24,8 @@ inline constexpr const char* kSoundLibraryPath = "dat/plimbo.sdl";
 // What the window needs from the world around it; the platform and the simulator differ here.
 struct TFormServices {
     TRandom& random;
-    AudioBackend& audio;
-    FileLayer& files;  // the working folder, where the high-score file lives
+    TAudioBackend& audio;
+    TFileLayer& files;  // the working folder, where the high-score file lives
     std::string soundLibrary = kSoundLibraryPath;
 };
 

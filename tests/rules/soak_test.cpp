@@ -181,7 +181,7 @@ class Soak {
         }
     }
 
-    SplitMix64 dice_;
+    TSplitMix64 dice_;
     std::uint64_t seed_;
     std::unique_ptr<FormFixture> f_;
     bool firstTickDue_ = false;  // Start keeps the last game's interval until the first tick

@@ -50,15 +50,15 @@ class FormFixture {
         cues.clear();
     }
 
-    static MemoryFileLayer FilesWith(std::optional<std::string> highScoreFile) {
-        MemoryFileLayer files;
+    static TMemoryFileLayer FilesWith(std::optional<std::string> highScoreFile) {
+        TMemoryFileLayer files;
         if (highScoreFile) files.Files["highscr.qwe"] = std::move(*highScoreFile);
         return files;
     }
 
-    TapeRandom random;
-    RecordingAudio audio;
-    MemoryFileLayer files;
+    TTapeRandom random;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     std::vector<Draw> draws;
     std::vector<std::string> cues;
     TMainForm form{{random, audio, files, PLIMBO_TEST_SOUND_LIBRARY}};

@@ -7,54 +7,54 @@
 
 namespace plimbo {
 
-void MemoryFileLayer::FailAt(TFileStep step, int error, int skip) {
-    Fault = TFault{step, error, skip};
+void TMemoryFileLayer::FailAt(TFileStep step, int error, int skip) {
+    fault_ = TFault{step, error, skip};
 }
 
-int MemoryFileLayer::Failure(TFileStep step) {
-    if (!Fault || Fault->Step != step) return 0;
-    if (Fault->Skip > 0) {
-        --Fault->Skip;
+int TMemoryFileLayer::Failure(TFileStep step) {
+    if (!fault_ || fault_->Step != step) return 0;
+    if (fault_->Skip > 0) {
+        --fault_->Skip;
         return 0;
     }
-    return Fault->Error;
+    return fault_->Error;
 }
 
-bool MemoryFileLayer::Taken(std::string_view name) const {
+bool TMemoryFileLayer::Taken(std::string_view name) const {
     return Files.contains(name) || Folders.contains(name) || Specials.contains(name);
 }
 
-int MemoryFileLayer::OpenForReading(std::string_view name) {
+int TMemoryFileLayer::OpenForReading(std::string_view name) {
     Log.push_back("open " + std::string(name));
-    OpenName.reset();
-    if (const int error = Failure(TFileStep::fsOpenForReading)) return error;
+    openName_.reset();
+    if (const int error = Failure(TFileStep::OpenForReading)) return error;
     // Like the real layer after its fstat: only a regular file opens.
     if (Folders.contains(name)) return EISDIR;
     if (Specials.contains(name)) return kNotRegularFile;
     if (!Files.contains(name)) return ENOENT;
-    OpenName = std::string(name);
-    Position = 0;
+    openName_ = std::string(name);
+    position_ = 0;
     return 0;
 }
 
-int MemoryFileLayer::Read(std::span<char> buffer, std::size_t& count) {
+int TMemoryFileLayer::Read(std::span<char> buffer, std::size_t& count) {
     count = 0;
-    if (const int error = Failure(TFileStep::fsRead)) return error;
-    if (!OpenName) return EBADF;
-    const auto file = Files.find(*OpenName);
+    if (const int error = Failure(TFileStep::Read)) return error;
+    if (!openName_) return EBADF;
+    const auto file = Files.find(*openName_);
     if (file == Files.end()) return EBADF;
     const std::string& data = file->second;
-    if (Position >= data.size()) return 0;
-    count = std::min({buffer.size(), ReadChunk, data.size() - Position});
-    std::memcpy(buffer.data(), data.data() + Position, count);
-    Position += count;
-    TotalRead += count;
+    if (position_ >= data.size()) return 0;
+    count = std::min({buffer.size(), ReadChunk, data.size() - position_});
+    std::memcpy(buffer.data(), data.data() + position_, count);
+    position_ += count;
+    totalRead_ += count;
     return 0;
 }
 
-int MemoryFileLayer::Remove(std::string_view name) {
+int TMemoryFileLayer::Remove(std::string_view name) {
     Log.push_back("remove " + std::string(name));
-    if (const int error = Failure(TFileStep::fsRemove)) return error;
+    if (const int error = Failure(TFileStep::Remove)) return error;
     if (Folders.contains(name)) return EISDIR;  // unlink never removes a folder
     if (const auto file = Files.find(name); file != Files.end()) {
         Files.erase(file);
@@ -67,21 +67,21 @@ int MemoryFileLayer::Remove(std::string_view name) {
     return ENOENT;
 }
 
-int MemoryFileLayer::CreateNew(std::string_view name) {
+int TMemoryFileLayer::CreateNew(std::string_view name) {
     Log.push_back("create " + std::string(name));
-    OpenName.reset();
-    if (const int error = Failure(TFileStep::fsCreateNew)) return error;
+    openName_.reset();
+    if (const int error = Failure(TFileStep::CreateNew)) return error;
     if (Taken(name)) return EEXIST;
     Files[std::string(name)].clear();
-    OpenName = std::string(name);
+    openName_ = std::string(name);
     return 0;
 }
 
-int MemoryFileLayer::Write(std::string_view bytes) {
+int TMemoryFileLayer::Write(std::string_view bytes) {
     Log.push_back("write");
-    if (!OpenName) return EBADF;
-    std::string& data = Files[*OpenName];
-    if (const int error = Failure(TFileStep::fsWrite)) {
+    if (!openName_) return EBADF;
+    std::string& data = Files[*openName_];
+    if (const int error = Failure(TFileStep::Write)) {
         data += bytes.substr(0, bytes.size() / 2);
         return error;
     }
@@ -89,21 +89,21 @@ int MemoryFileLayer::Write(std::string_view bytes) {
     return 0;
 }
 
-int MemoryFileLayer::Flush() {
+int TMemoryFileLayer::Flush() {
     Log.push_back("flush");
-    if (const int error = Failure(TFileStep::fsFlush)) return error;
-    return OpenName ? 0 : EBADF;
+    if (const int error = Failure(TFileStep::Flush)) return error;
+    return openName_ ? 0 : EBADF;
 }
 
-int MemoryFileLayer::Close() {
+int TMemoryFileLayer::Close() {
     Log.push_back("close");
-    OpenName.reset();
-    return Failure(TFileStep::fsClose);
+    openName_.reset();
+    return Failure(TFileStep::Close);
 }
 
-int MemoryFileLayer::Rename(std::string_view from, std::string_view to) {
+int TMemoryFileLayer::Rename(std::string_view from, std::string_view to) {
     Log.push_back("rename " + std::string(from) + " " + std::string(to));
-    if (const int error = Failure(TFileStep::fsRename)) return error;
+    if (const int error = Failure(TFileStep::Rename)) return error;
     const auto source = Files.find(from);
     if (source == Files.end()) return ENOENT;
     if (Folders.contains(to)) return EISDIR;
@@ -115,9 +115,9 @@ int MemoryFileLayer::Rename(std::string_view from, std::string_view to) {
     return 0;
 }
 
-int MemoryFileLayer::SyncFolder() {
+int TMemoryFileLayer::SyncFolder() {
     Log.push_back("sync folder");
-    return Failure(TFileStep::fsSyncFolder);
+    return Failure(TFileStep::SyncFolder);
 }
 
 }  // namespace plimbo

@@ -123,7 +123,7 @@ TEST(NameEntry, AFailedSaveIsRetriedOnceByTheNextEnterWithoutASecondEntry) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 3, 45);
-    f.files.FailAt(TFileStep::fsCreateNew, EACCES);
+    f.files.FailAt(TFileStep::CreateNew, EACCES);
     f.form.window.TypeText("ABC");
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});
@@ -142,10 +142,10 @@ TEST(NameEntry, ARetryThatWorksWritesTheTable) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 5, 450);
-    f.files.FailAt(TFileStep::fsWrite, ENOSPC);
+    f.files.FailAt(TFileStep::Write, ENOSPC);
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"No space left on device"});
-    f.files.FailAt(TFileStep::fsWrite, 0);  // the disk has room again
+    f.files.FailAt(TFileStep::Write, 0);  // the disk has room again
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_TRUE(f.form.window.TakeMessages().empty());
     EXPECT_EQ(f.files.Files.at("highscr.qwe").substr(0, 9), "5\r\n450\r\n1");

@@ -119,9 +119,9 @@ TEST(MainForm, OnTheMenuTheAttractAndMarkerTimersTickInOrder) {
 }
 
 TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
-    TapeRandom random;
-    RecordingAudio audio;
-    MemoryFileLayer files;
+    TTapeRandom random;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     TMainForm form({random, audio, files, "no/such/library.sdl"});
     form.window.Activate();
     EXPECT_EQ(form.window.TakeMessages(), std::vector<std::string>{"SFX-error. Reinstall Plimbo"});

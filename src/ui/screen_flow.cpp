@@ -1,26 +1,17 @@
 // The flow between the menu and the game screen, and the attract animation.
+#include <iterator>
+
 #include "ui/main_form.h"
 
 namespace plimbo {
 
 const char* ScreenStateName(TScreenState state) {
-    switch (state) {
-        case TScreenState::Menu:
-            return "Menu";
-        case TScreenState::MenuScores:
-            return "MenuScores";
-        case TScreenState::Playing:
-            return "Playing";
-        case TScreenState::Paused:
-            return "Paused";
-        case TScreenState::NameEntry:
-            return "NameEntry";
-        case TScreenState::GameOverScores:
-            return "GameOverScores";
-        case TScreenState::Other:
-            break;
-    }
-    return "Other";
+    // In the order of the enumeration.
+    static constexpr const char* kNames[] = {"Menu",      "MenuScores",     "Playing", "Paused",
+                                             "NameEntry", "GameOverScores", "Other"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(TScreenState::Other) + 1);
+    const auto k = static_cast<std::size_t>(state);
+    return k < std::size(kNames) ? kNames[k] : "Other";
 }
 
 TScreenState TMainForm::ScreenState() const {

@@ -7,8 +7,8 @@
 namespace plimbo::artwork {
 
 struct TRendering {
-    tk::PictureFile atOne;
-    tk::PictureFile atTwo;  // empty for the window icon, which is only ever 32 x 32
+    tk::PictureFile AtOne;
+    tk::PictureFile AtTwo;  // empty for the window icon, which is only ever 32 x 32
 };
 
 extern const TRendering Menu;            // menu.svg

@@ -23,14 +23,14 @@ void ShowRows(tk::ListBox& list, const THighScoreRows& rows) {
 
 void TMainForm::LoadHighScores() {
     THighScoreRows rows = RowsOf(HighList);
-    if (auto message = LoadHighScoreFile(services_.files, HighScores, rows)) {
+    if (auto message = LoadHighScoreFile(services_.Files, HighScores, rows)) {
         window.ShowMessage(std::move(*message));
     }
     ShowRows(HighList, rows);
 }
 
 bool TMainForm::SaveHighScores() {
-    if (auto message = SaveHighScoreFile(services_.files, HighScores, RowsOf(HighList))) {
+    if (auto message = SaveHighScoreFile(services_.Files, HighScores, RowsOf(HighList))) {
         window.ShowMessage(std::move(*message));
         return false;
     }

@@ -135,7 +135,7 @@ TMainForm::TMainForm(TFormServices services)
       TimerStartMusic(window.GetTimers(), "TimerStartMusic", kMusicAfterGameOver, false),
       TimerBonusup(window.GetTimers(), "TimerBonusup", 100, false),
       Timerbonusdown(window.GetTimers(), "Timerbonusdown", 100, false),
-      DGCAudio1(services.audio),
+      DGCAudio1(services.Audio),
       services_(services) {
     window.SetColour({0, 0, 128});  // navy as designed; activation turns it black
     window.SetIcon(pictures::WindowIcon());
@@ -206,7 +206,7 @@ void TMainForm::WireHandlers() {
     field_.Store.IMGHV = &IMGHV;
     field_.Store.IMGUN = &IMGUN;
     field_.Store.Imgsmallblock = &Imgsmallblock;
-    field_.Rng = &services_.random;
+    field_.Rng = &services_.Random;
     field_.Audio = &DGCAudio1;
     field_.EndGame = [this] { EndGame(); };
 }
@@ -214,7 +214,7 @@ void TMainForm::WireHandlers() {
 void TMainForm::FormCreate() {
     // A failing high-score file is reported inside the load; the set-up goes on regardless.
     LoadHighScores();
-    services_.random.Randomize();
+    services_.Random.Randomize();
     VisaPoint.SetTop(kPopupParkedTop);
     VisaPoint.SetFontPoints(kPopupPoints);
     tk::Picture* const pieceCells[5] = {&f1, &f2, &f3, &f4, &f5};
@@ -236,7 +236,7 @@ void TMainForm::SetUpGrid() {
 }
 
 void TMainForm::FormActivate() {
-    if (DGCSoundLib1.LoadFromFile(services_.soundLibrary) ||
+    if (DGCSoundLib1.LoadFromFile(services_.SoundLibrary) ||
         !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
         window.ShowMessage("SFX-error. Reinstall Plimbo");
         window.Close();

@@ -23,10 +23,10 @@ inline constexpr const char* kSoundLibraryPath = "dat/plimbo.sdl";
 
 // What the window needs from the world around it; the platform and the simulator differ here.
 struct TFormServices {
-    TRandom& random;
-    TAudioBackend& audio;
-    TFileLayer& files;  // the working folder, where the high-score file lives
-    std::string soundLibrary = kSoundLibraryPath;
+    TRandom& Random;
+    TAudioBackend& Audio;
+    TFileLayer& Files;  // the working folder, where the high-score file lives
+    std::string SoundLibrary = kSoundLibraryPath;
 };
 
 // Which screen shows, read from the components.

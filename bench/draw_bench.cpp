@@ -4,16 +4,16 @@
 
 #include "platform/canvas.h"
 #include "rules/random.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace {
 
 void BM_DrawGameScreen(benchmark::State& state) {
-    plimbo::TapeRandom random;
-    plimbo::SilentAudio audio;
-    plimbo::MemoryFileLayer files;
+    plimbo::TTapeRandom random;
+    plimbo::TRecordingAudio audio;
+    plimbo::TMemoryFileLayer files;
     plimbo::TMainForm form({random, audio, files});
     form.window.Resize(1024, 768);
     form.PanelIntro.Hide();

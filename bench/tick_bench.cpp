@@ -8,19 +8,19 @@
 #include "rules/fall.h"
 #include "rules/random.h"
 #include "rules/spawn.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace plimbo {
 namespace {
 
-// Random: the game's generator (ClockRandom) or the simulator's (TapeRandom, no tape).
+// Random: the game's generator (TClockRandom) or the simulator's (TTapeRandom, no tape).
 template <class Random>
 struct TickBoard {
     Random random;
-    SilentAudio audio;
-    MemoryFileLayer files;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     TMainForm form{{random, audio, files}};
 
     void Put(int n, TSpecialKind kind) {
@@ -103,8 +103,8 @@ void BM_GameTick(benchmark::State& state) {
     state.counters["blocks"] = shown;
     state.counters["wanderers"] = wanderers;
 }
-BENCHMARK(BM_GameTick<ClockRandom>);
-BENCHMARK(BM_GameTick<TapeRandom>);
+BENCHMARK(BM_GameTick<TClockRandom>);
+BENCHMARK(BM_GameTick<TTapeRandom>);
 
 }  // namespace
 }  // namespace plimbo

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "scores/highscore_file.h"
-#include "scores/memory_file_layer.h"
+#include "support/memory_file_layer.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    plimbo::MemoryFileLayer files;
+    plimbo::TMemoryFileLayer files;
     files.ReadChunk = data[0] < 128 ? std::size_t{data[0]} + 1 : std::size_t{65536};
     files.Files[plimbo::kHighScoreFileName] =
         std::string(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -10,8 +10,8 @@
 #include "rules/fall.h"
 #include "rules/random.h"
 #include "scores/highscore_file.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -23,20 +23,20 @@ void Check(bool condition) {
 // One window for every input, as making one takes long: each input starts from a game
 // over with no table file and the default table.
 struct TGame {
-    plimbo::TapeRandom random;
-    plimbo::SilentAudio audio;
-    plimbo::MemoryFileLayer files;
+    plimbo::TTapeRandom random;
+    plimbo::TRecordingAudio audio;
+    plimbo::TMemoryFileLayer files;
     plimbo::TMainForm form{{random, audio, files, "no/library.sdl"}};
 
     void EndAGame() {
-        files = plimbo::MemoryFileLayer{};
+        files = plimbo::TMemoryFileLayer{};
         form.HighScores.fill({1, 0});
         const plimbo::THighScoreRows dotted = plimbo::DottedRows();
         for (int k = 0; k < 9; ++k)
             form.HighList.SetItem(k, dotted[static_cast<std::size_t>(k)]);
         form.ImageStartClick();
-        form.LevelText.SetCaption("12");
-        form.Point.SetCaption("1250");
+        plimbo::SetLevel(form.Playfield(), 12);
+        plimbo::SetScore(form.Playfield(), 1250);
         plimbo::GameOver(form.Playfield());
         Check(form.ScreenState() == plimbo::TScreenState::NameEntry);
     }

@@ -25,16 +25,12 @@ mode=${1:-}
 [[ $mode == play || $mode == bench || $mode == install ]] ||
     { echo "usage: $0 play|bench|install" >&2; exit 2; }
 source "$root/scripts/xvfb.sh"
+source "$root/scripts/window_checks.sh"
 plimbo_work_folder
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/play.log ]]; then
-        echo "--- the last lines of ./play.sh's output:" >&2
-        tail -n 30 "$work/play.log" >&2
-    fi
-    exit 1
-}
+fail_log=$work/play.log
+fail_log_title="the last lines of ./play.sh's output"
+fail_log_lines=30
 
 # The first sh block of the README's section with this heading, so that what it tells people
 # is what runs.
@@ -138,15 +134,7 @@ done
 [[ -n $menu ]] || fail "the window shows no menu within 10 s"
 
 xdotool key Escape
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "./play.sh did not end within 5 s of Esc"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-((status == 0)) || fail "./play.sh ended with status $status"
+ends_well ./play.sh
 [[ -f $copy/build/dat/plimbo.sdl ]] || fail "./play.sh left no build/dat/plimbo.sdl"
 # Warnings are errors in the test command; this build is the first to compile most files.
 if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$work/play.log" >&2; then

@@ -3,7 +3,7 @@
 //
 //   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] [--see-through RRGGBB]
 //
-// The source defines `const plimbo::artwork::Rendering NAME` (declared in ui/artwork.h).
+// The source defines `const plimbo::artwork::TRendering NAME` (declared in ui/artwork.h).
 // Pictures must be opaque, since the game draws see-through parts by a key colour: with
 // --see-through, pixels less than half covered take that colour and the others lose their
 // alpha; without it a see-through pixel is an error that names the file and the pixel.
@@ -159,7 +159,7 @@ int Run(int argc, char** argv) {
     WriteArray(out, "kAtOne", files[0]);
     if (files.size() > 1) WriteArray(out, "kAtTwo", files[1]);
     std::fprintf(out,
-                 "\n}  // namespace\n\nconst Rendering %s{{kAtOne, sizeof kAtOne - 1}, %s};\n\n",
+                 "\n}  // namespace\n\nconst TRendering %s{{kAtOne, sizeof kAtOne - 1}, %s};\n\n",
                  name.c_str(), files.size() > 1 ? "{kAtTwo, sizeof kAtTwo - 1}" : "{}");
     std::fprintf(out, "}  // namespace plimbo::artwork\n");
     const bool written = std::ferror(out) == 0;

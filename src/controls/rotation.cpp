@@ -44,15 +44,24 @@ constexpr std::array<TRotation, 26> kRotationTable = {{
 }};
 
 // A gate condition applies only while the piece cell it names is shown.
-bool GateOpen(const TPlayfield& field, const TRotation& turn) {
-    if (turn.leftCell != kNoGate) {
-        const TPieceCell& cell = field.Piece[static_cast<std::size_t>(turn.leftCell)];
-        const int left = cell.Image->Left();
-        if (cell.Image->Visible() && (left < turn.leftMin || left > turn.leftMax)) return false;
+constexpr bool GatesNamePieceCells() {
+    for (const TRotation& turn : kRotationTable) {
+        if (turn.LeftCell < kNoGate || turn.LeftCell > 4) return false;
+        if (turn.MinCell < kNoGate || turn.MinCell > 4) return false;
     }
-    if (turn.minCell != kNoGate) {
-        const TPieceCell& cell = field.Piece[static_cast<std::size_t>(turn.minCell)];
-        if (cell.Image->Visible() && cell.Cell < turn.minCellNumber) return false;
+    return true;
+}
+static_assert(GatesNamePieceCells(), "a gate names piece cell 0 ... 4, or kNoGate");
+
+bool GateOpen(const TPlayfield& field, const TRotation& turn) {
+    if (turn.LeftCell != kNoGate) {
+        const TPieceCell& cell = field.Piece[static_cast<std::size_t>(turn.LeftCell)];
+        const int left = cell.Image->Left();
+        if (cell.Image->Visible() && (left < turn.LeftMin || left > turn.LeftMax)) return false;
+    }
+    if (turn.MinCell != kNoGate) {
+        const TPieceCell& cell = field.Piece[static_cast<std::size_t>(turn.MinCell)];
+        if (cell.Image->Visible() && cell.Cell < turn.MinCellNumber) return false;
     }
     return true;
 }
@@ -65,7 +74,7 @@ const std::array<TRotation, 26>& RotationTable() {
 
 const TRotation* FindRotation(int code) {
     const auto it = std::find_if(kRotationTable.begin(), kRotationTable.end(),
-                                 [code](const TRotation& t) { return t.code == code; });
+                                 [code](const TRotation& t) { return t.Code == code; });
     return it == kRotationTable.end() ? nullptr : &*it;
 }
 
@@ -78,9 +87,9 @@ void RotatePiece(TPlayfield& field) {
     std::array<int, 5> destination{};
     for (std::size_t k = 0; k < 5; ++k) {
         const TPieceCell& cell = field.Piece[k];
-        if (!cell.Image->Visible() || !turn->moves[k]) continue;
-        const int row = RowOf(cell.Cell) + turn->moves[k]->rows;
-        const int column = ColumnOf(cell.Cell) + turn->moves[k]->columns;
+        if (!cell.Image->Visible() || !turn->Moves[k]) continue;
+        const int row = RowOf(cell.Cell) + turn->Moves[k]->Rows;
+        const int column = ColumnOf(cell.Cell) + turn->Moves[k]->Columns;
         if (row < 0 || row >= GridRows || column < 0 || column >= GridColumns) return;
         destination[k] = CellNumber(row, column);
     }
@@ -88,13 +97,13 @@ void RotatePiece(TPlayfield& field) {
         if (destination[k] != 0 && field.Occupied(destination[k])) return;
     }
 
-    field.Audio->RestartCue(0);
+    field.Audio->RestartCue(TCue::Turn);
     for (std::size_t k = 0; k < 5; ++k) {
         if (destination[k] == 0) continue;
         field.Piece[k].Cell = destination[k];
         PlaceAtCell(*field.Piece[k].Image, destination[k]);
     }
-    field.Piece[0].Shape = turn->next;
+    field.Piece[0].Shape = turn->Next;
 }
 
 }  // namespace plimbo

@@ -9,22 +9,21 @@
 namespace plimbo {
 
 struct TCellMove {
-    int rows;
-    int columns;
-    constexpr int CellDelta() const { return rows * GridColumns + columns; }
+    int Rows;
+    int Columns;
 };
 
 // One turn: the next code, the gate that lets the piece's position through, and the move of
 // each piece cell that the code shows.
 struct TRotation {
-    int code;
-    int next;
-    int leftCell;  // the gate's Left range applies to this piece cell, -1 for none
-    int leftMin;   // pixels
-    int leftMax;
-    int minCell;  // the gate's cell-number bound applies to this piece cell, -1 for none
-    int minCellNumber;
-    std::array<std::optional<TCellMove>, 5> moves;
+    int Code;
+    int Next;
+    int LeftCell;  // the gate's Left range applies to this piece cell, -1 for none
+    int LeftMin;   // pixels
+    int LeftMax;
+    int MinCell;  // the gate's cell-number bound applies to this piece cell, -1 for none
+    int MinCellNumber;
+    std::array<std::optional<TCellMove>, 5> Moves;
 };
 
 // The turns of every code that turns (no row for 0, 40, 50 and 60).

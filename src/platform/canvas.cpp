@@ -73,8 +73,4 @@ std::size_t OffscreenCanvas::LargeTextureBytes() const {
     return parts_->painter.LargeTextureBytes();
 }
 
-bool OffscreenCanvas::SaveBmp(const std::string& path) const {
-    return SDL_SaveBMP(parts_->surface.get(), path.c_str()) == 0;
-}
-
 }  // namespace plimbo::platform

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 
 #include "toolkit/window.h"
 
@@ -24,7 +23,6 @@ class OffscreenCanvas {
     tk::Rgb Pixel(int x, int y) const;
     // Bytes held by the textures of large pictures.
     std::size_t LargeTextureBytes() const;
-    bool SaveBmp(const std::string& path) const;
     // What the painter's cached texts take, in bytes.
     std::size_t TextCacheBytes() const;
 

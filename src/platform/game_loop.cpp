@@ -345,9 +345,9 @@ class GameLoop {
     Painter painter_;
     SDL_Renderer* renderer_;
     int scale_;
-    ClockRandom random_;
+    TClockRandom random_;
     SdlAudio audio_;
-    PosixFileLayer files_;
+    TPosixFileLayer files_;
     HeldKeys heldKeys_;
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;

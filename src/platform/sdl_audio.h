@@ -18,7 +18,7 @@
 
 namespace plimbo::platform {
 
-class SdlAudio final : public AudioBackend {
+class SdlAudio final : public TAudioBackend {
   public:
     SdlAudio() = default;
     ~SdlAudio() override;

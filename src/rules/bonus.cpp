@@ -8,8 +8,6 @@ namespace plimbo {
 
 namespace {
 
-constexpr int kBonusInterval = 200;  // milliseconds: a bonus piece falls at least this fast
-
 // A bitten C block turns its whole row into S blocks.
 void FillRowWithS(TPlayfield& field, int cell) {
     const int first = CellNumber(RowOf(cell), 0);
@@ -38,7 +36,7 @@ void BonusBite(TPlayfield& field) {
         if (!cell.Image->Visible()) continue;
         const int below = cell.Cell + GridColumns;
         if (!field.Occupied(below)) continue;
-        field.Audio->RestartCue(5);
+        field.Audio->RestartCue(TCue::Bite);
         TGridCell& target = field.Grid(below);
         const int left = target.Image->Left();
         const int top = target.Image->Top();

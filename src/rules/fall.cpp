@@ -5,7 +5,7 @@
 namespace plimbo {
 
 namespace {
-constexpr int kBottomRowTop = PlayfieldHeight - CellSize;  // 540 pixels
+constexpr int kBottomRowTop = kPlayfieldHeight - CellSize;  // 540 pixels
 }
 
 bool TestFall(TPlayfield& field) {
@@ -34,11 +34,11 @@ void MovePieceDown(TPlayfield& field) {
 }
 
 void LandPiece(TPlayfield& field) {
-    field.Audio->RestartCue(3);
+    field.Audio->RestartCue(TCue::Land);
     const tk::Picture& middle = *field.Piece[2].Image;
-    AwardPoints(field, Level(field) + 1, middle.Left(), middle.Top());
+    AwardPoints(field, field.Level + 1, middle.Left(), middle.Top());
     field.SpawnPending = true;
-    field.TimerSpel->SetInterval(field.DropInterval);  // ends a fast drop
+    SetPlayState(field, TPlayState::Falling);  // ends a fast drop
     for (const TPieceCell& cell : field.Piece) {
         if (!cell.Image->Visible()) continue;
         TGridCell& target = field.Grid(cell.Cell);
@@ -52,11 +52,9 @@ void LandPiece(TPlayfield& field) {
 
 void GameOver(TPlayfield& field) {
     field.SpawnPending = false;
-    field.TimerSpel->SetInterval(1000);
-    field.TimerSpel->Disable();
-    field.Audio->StopCue(9);
+    StopPlay(field);
     field.TimerStartMusic->Enable();
-    field.Audio->RestartCue(11);
+    field.Audio->RestartCue(TCue::GameOver);
     if (field.EndGame) field.EndGame();
 }
 

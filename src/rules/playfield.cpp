@@ -1,23 +1,11 @@
 #include "rules/playfield.h"
 
-#include <charconv>
 #include <string>
 
 #include "rules/random.h"
+#include "sound/audio.h"
 
 namespace plimbo {
-
-namespace {
-
-// The labels only ever hold decimal numbers that the rules wrote.
-int ReadNumber(const tk::Label& label) {
-    const std::string& text = label.Caption();
-    int value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-}  // namespace
 
 const tk::Picture* TPictureStore::ForSpecial(TSpecialKind kind) const {
     switch (kind) {
@@ -45,21 +33,47 @@ void TPlayfield::RandomFill(int n, std::span<int> out) {
     Rng->RandomFill(n, out);
 }
 
-int Score(const TPlayfield& field) {
-    return ReadNumber(*field.Point);
+void SetPlayState(TPlayfield& field, TPlayState state) {
+    field.Play = state;
+    switch (state) {
+        case TPlayState::NoGame:
+            field.TimerSpel->SetInterval(kNoGameInterval);
+            break;
+        case TPlayState::Falling:
+            field.TimerSpel->SetInterval(field.DropInterval);
+            break;
+        case TPlayState::FastDrop:
+            field.TimerSpel->SetInterval(kFastDropInterval);
+            break;
+    }
 }
-int Level(const TPlayfield& field) {
-    return ReadNumber(*field.LevelText);
+
+void StopPlay(TPlayfield& field) {
+    SetPlayState(field, TPlayState::NoGame);
+    field.TimerSpel->Disable();
+    field.Audio->StopCue(TCue::GameMusic);
 }
+
+void SetPaused(TPlayfield& field, bool paused) {
+    field.Paused = paused;
+    field.Labelpause->SetVisible(paused);
+}
+
+void SetScore(TPlayfield& field, int score) {
+    field.Score = score;
+    field.Point->SetCaption(std::to_string(score));
+}
+
 void SetLevel(TPlayfield& field, int level) {
+    field.Level = level;
     field.LevelText->SetCaption(std::to_string(level));
 }
 
 void AwardPoints(TPlayfield& field, int amount, int left, int top) {
-    field.Point->SetCaption(std::to_string(Score(field) + amount));
+    SetScore(field, field.Score + amount);
     tk::Label& popup = *field.VisaPoint;
     popup.SetCaption(std::to_string(amount));
-    popup.SetFontPoints(20);
+    popup.SetFontPoints(kPopupPoints);
     popup.SetLeft(left);
     popup.SetTop(top);
     field.TimerScore->Enable();

@@ -1,6 +1,8 @@
 // The playfield model: 616 grid cells, the five cells of the falling piece, the game
-// variables, and the components in which much of that state lives. A cell is occupied
-// exactly when its picture is shown; a piece cell's position is its picture's position.
+// variables, the state of play, and the components that show them. A cell is occupied
+// exactly when its picture is shown; a piece cell's position is its picture's position. The
+// score, the level, the pause and the state of play are plain fields here: the labels, the
+// pause notice and the game timer follow them, and nothing reads them back from there.
 #pragma once
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <span>
 
+#include "rules/constants.h"
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
 
@@ -17,12 +20,12 @@ namespace plimbo {
 class TDGCAudio;
 class TRandom;
 
-inline constexpr int GridColumns = 22;                         // columns 0 ... 21 from the left
-inline constexpr int GridRows = 28;                            // rows 0 ... 27 from the top
-inline constexpr int CellCount = 616;                          // cell numbers 1 ... 616
-inline constexpr int CellSize = 20;                            // pixels
-inline constexpr int PlayfieldWidth = GridColumns * CellSize;  // 440 pixels
-inline constexpr int PlayfieldHeight = GridRows * CellSize;    // 560 pixels
+inline constexpr int GridColumns = 22;                          // columns 0 ... 21 from the left
+inline constexpr int GridRows = 28;                             // rows 0 ... 27 from the top
+inline constexpr int CellCount = 616;                           // cell numbers 1 ... 616
+inline constexpr int CellSize = 20;                             // pixels
+inline constexpr int kPlayfieldWidth = GridColumns * CellSize;  // 440 pixels
+inline constexpr int kPlayfieldHeight = GridRows * CellSize;    // 560 pixels
 
 constexpr int CellNumber(int row, int column) {
     return row * GridColumns + column + 1;
@@ -66,21 +69,34 @@ struct TPictureStore {
     const tk::Picture* ForSpecial(TSpecialKind kind) const;
 };
 
+// Whether a game runs, and how its piece falls. The game timer's interval follows it: the
+// no-game interval, the drop interval (at most kBonusInterval while a bonus piece falls) or
+// the fast drop's.
+enum class TPlayState { NoGame, Falling, FastDrop };
+
 // Everything the game rules read and write. The window owns the components; this holds
 // the game variables and the wiring to those components.
 struct TPlayfield {
     std::array<TGridCell, CellCount> Cells{};
     std::array<TPieceCell, 5> Piece{};
 
-    bool SpawnPending = false;  // the next tick spawns a new piece
-    bool BonusMode = false;     // a bonus piece is in play, or the next spawn makes one
-    int DropInterval = 350;     // milliseconds: the normal tick interval
-    int NextShape = 50;         // the kind the next normal spawn brings
+    bool SpawnPending = false;              // the next tick spawns a new piece
+    bool BonusMode = false;                 // a bonus piece is in play, or the next spawn makes one
+    int DropInterval = kStartDropInterval;  // milliseconds: the normal tick interval
+    int NextShape = kFirstNextShape;        // the kind the next normal spawn brings
+
+    // Changed only through SetPlayState, SetPaused, SetScore, SetLevel and AwardPoints,
+    // which keep the game timer and the labels in step.
+    TPlayState Play = TPlayState::NoGame;
+    bool Paused = false;  // Labelpause shows; a quit to the menu leaves it so until the next start
+    int Score = 0;        // Point shows it
+    int Level = 1;        // LevelText shows it
 
     // Wiring, set once by the window.
-    tk::Label* Point = nullptr;      // the score, as decimal text
-    tk::Label* LevelText = nullptr;  // the level, as decimal text
-    tk::Label* VisaPoint = nullptr;  // the score pop-up
+    tk::Label* Point = nullptr;       // shows Score
+    tk::Label* LevelText = nullptr;   // shows Level
+    tk::Label* Labelpause = nullptr;  // shown while Paused
+    tk::Label* VisaPoint = nullptr;   // the score pop-up
     tk::Picture* imgbonus = nullptr;
     std::array<tk::Picture*, 5> Preview{};  // s1 ... s5
     tk::Timer* TimerSpel = nullptr;
@@ -108,9 +124,15 @@ struct TPlayfield {
     void RandomFill(int n, std::span<int> out);
 };
 
-// Score and level are the numbers their labels show.
-int Score(const TPlayfield& field);
-int Level(const TPlayfield& field);
+// The state of play, with the game timer's interval that goes with it.
+void SetPlayState(TPlayfield& field, TPlayState state);
+// Ends the game under way, if any: the game timer stops at its no-game interval and the
+// game music with it.
+void StopPlay(TPlayfield& field);
+// The pause, with its notice.
+void SetPaused(TPlayfield& field, bool paused);
+// The score and the level, with the labels that show them.
+void SetScore(TPlayfield& field, int score);
 void SetLevel(TPlayfield& field, int level);
 
 // Adds to the score and starts the score pop-up at (left, top) in playfield pixels.

@@ -5,7 +5,7 @@
 
 namespace plimbo {
 
-std::uint32_t SplitMix64::Next() {
+std::uint32_t TSplitMix64::Next() {
     state_ += 0x9E3779B97F4A7C15ULL;
     std::uint64_t z = state_;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -14,7 +14,7 @@ std::uint32_t SplitMix64::Next() {
     return static_cast<std::uint32_t>(z >> 32);
 }
 
-void ClockRandom::Randomize() {
+void TClockRandom::Randomize() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     generator_.Seed(static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
@@ -30,20 +30,20 @@ int Scaled(std::uint32_t draw, int n) {
 
 }  // namespace
 
-int ClockRandom::Random(int n) {
+int TClockRandom::Random(int n) {
     return Scaled(generator_.Next(), n);
 }
 
-void ClockRandom::RandomFill(int n, std::span<int> out) {
+void TClockRandom::RandomFill(int n, std::span<int> out) {
     for (int& d : out)
         d = Scaled(generator_.Next(), n);
 }
 
-int TapeRandom::Random(int n) {
+int TTapeRandom::Random(int n) {
     return Draw(n);
 }
 
-void TapeRandom::RandomFill(int n, std::span<int> out) {
+void TTapeRandom::RandomFill(int n, std::span<int> out) {
     std::size_t k = 0;
     for (; k < out.size() && (!tape_.empty() || n <= 0); ++k)
         out[k] = Draw(n);
@@ -63,7 +63,7 @@ void TapeRandom::RandomFill(int n, std::span<int> out) {
     }
 }
 
-int TapeRandom::Draw(int n) {
+int TTapeRandom::Draw(int n) {
     int result = 0;
     if (tape_.empty()) {
         // The generator's draws fit in 32 bits, where division is several times faster; the

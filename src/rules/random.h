@@ -23,9 +23,9 @@ class TRandom {
 };
 
 // splitmix64: small, fast and good enough for a game; also the simulator's generator.
-class SplitMix64 {
+class TSplitMix64 {
   public:
-    explicit SplitMix64(std::uint64_t seed = 1) : state_(seed) {}
+    explicit TSplitMix64(std::uint64_t seed = 1) : state_(seed) {}
     void Seed(std::uint64_t seed) { state_ = seed; }
     // The next 32-bit value: the high half of the next 64-bit output.
     std::uint32_t Next();
@@ -34,19 +34,19 @@ class SplitMix64 {
     std::uint64_t state_;
 };
 
-class ClockRandom : public TRandom {
+class TClockRandom : public TRandom {
   public:
     void Randomize() override;
     int Random(int n) override;
     void RandomFill(int n, std::span<int> out) override;
 
   private:
-    SplitMix64 generator_;
+    TSplitMix64 generator_;
 };
 
 // Scripted draws: each Random(n) takes the next value v of the tape and returns v mod n; an
 // empty tape takes v from splitmix64. Seeding from the clock changes neither.
-class TapeRandom : public TRandom {
+class TTapeRandom : public TRandom {
   public:
     void Randomize() override {}
     int Random(int n) override;
@@ -62,7 +62,7 @@ class TapeRandom : public TRandom {
     int Draw(int n);
 
     std::deque<std::uint64_t> tape_;
-    SplitMix64 generator_;
+    TSplitMix64 generator_;
 };
 
 }  // namespace plimbo

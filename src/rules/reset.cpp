@@ -7,12 +7,12 @@ constexpr int kFirstRubbleCell = 501;  // columns 16 ... 21 of row 22, then rows
 }
 
 void ResetGameVariables(TPlayfield& field) {
-    field.NextShape = 50;
+    field.NextShape = kFirstNextShape;
     field.BonusMode = true;
-    field.VisaPoint->SetTop(-40);
-    field.LevelText->SetCaption("1");
-    field.Point->SetCaption("0");
-    field.DropInterval = 350;
+    field.VisaPoint->SetTop(kPopupParkedTop);
+    SetLevel(field, 1);
+    SetScore(field, 0);
+    field.DropInterval = kStartDropInterval;
 }
 
 void ClearGrid(TPlayfield& field) {

@@ -6,9 +6,6 @@ namespace plimbo {
 
 namespace {
 
-constexpr int kIntervalStep = 15;    // milliseconds shorter per cleared row
-constexpr int kStepWhileAbove = 40;  // ... down to 35 ms, never below
-
 bool RowComplete(const TPlayfield& field, int first) {
     for (int n = first; n < first + GridColumns; ++n) {
         if (!field.Occupied(n)) return false;
@@ -24,13 +21,13 @@ void ClearFullRows(TPlayfield& field) {
     for (int row = 0; row < GridRows; ++row) {
         const int first = CellNumber(row, 0);
         if (!RowComplete(field, first)) continue;
-        field.Audio->RestartCue(1);
-        field.Audio->RestartCue(3);
+        field.Audio->RestartCue(TCue::Row);
+        field.Audio->RestartCue(TCue::Land);
         field.BonusMode = true;
-        SetLevel(field, Level(field) + 1);
+        SetLevel(field, field.Level + 1);
         const tk::Picture& middle = *field.Piece[2].Image;
-        AwardPoints(field, 100 + Level(field), middle.Left(), middle.Top());
-        if (field.DropInterval > kStepWhileAbove) field.DropInterval -= kIntervalStep;
+        AwardPoints(field, 100 + field.Level, middle.Left(), middle.Top());
+        if (field.DropInterval > kStepWhileAbove) field.DropInterval -= kDropIntervalStep;
         for (int n = first; n < first + GridColumns; ++n) {
             field.Grid(n).Image->Hide();
             field.Grid(n).Special = skNone;

@@ -1,6 +1,7 @@
 #include "rules/spawn.h"
 
 #include <array>
+#include <cassert>
 
 #include "sound/audio.h"
 
@@ -9,14 +10,14 @@ namespace plimbo {
 namespace {
 
 struct TSpawnCell {
-    int column;
-    int row;
-    bool shown;  // hidden cells are placed all the same
+    int Column;
+    int Row;
+    bool Shown;  // hidden cells are placed all the same
 };
 
 struct TSpawnLayout {
-    std::array<TSpawnCell, 5> cells;
-    int picture;  // index into b0 ... b11
+    std::array<TSpawnCell, 5> Cells;
+    int Picture;  // index into b0 ... b11
 };
 
 // One layout per kind, shape code / 10. All spawned blocks lie in columns 5 ... 9, rows 0 ... 3.
@@ -35,21 +36,30 @@ constexpr std::array<TSpawnLayout, 12> kSpawnLayouts = {{
     {{{{6, 0, true}, {6, 1, true}, {7, 1, true}, {6, 2, true}, {9, 1, false}}}, 11},
 }};
 
-constexpr int kBannerHeight = 100;  // pixels, the bonus banner fully unrolled
+constexpr bool LayoutsUseStoredPictures() {
+    for (const TSpawnLayout& layout : kSpawnLayouts) {
+        if (layout.Picture < 0 || layout.Picture >= static_cast<int>(TPictureStore{}.b.size()))
+            return false;
+    }
+    return true;
+}
+static_assert(LayoutsUseStoredPictures(), "a spawn layout's picture is one of b0 ... b11");
 
 }  // namespace
 
 void LayOutShape(TPlayfield& field, int code) {
+    assert(code >= 0 && code / 10 < static_cast<int>(kSpawnLayouts.size()) &&
+           "no spawn layout for this shape code: spawns lay out 0, 10, 20 ... 110");
     const TSpawnLayout& layout = kSpawnLayouts[static_cast<std::size_t>(code / 10)];
-    const tk::Picture& blockPicture = *field.Store.b[static_cast<std::size_t>(layout.picture)];
+    const tk::Picture& blockPicture = *field.Store.b[static_cast<std::size_t>(layout.Picture)];
     for (std::size_t k = 0; k < 5; ++k) {
         TPieceCell& cell = field.Piece[k];
-        const TSpawnCell& spawn = layout.cells[k];
+        const TSpawnCell& spawn = layout.Cells[k];
         cell.Shape = code;
         const int draw = field.Random(30);
         cell.Special = draw >= skS && draw <= skUN ? static_cast<TSpecialKind>(draw) : skNone;
-        cell.Image->SetVisible(spawn.shown);
-        cell.Cell = CellNumber(spawn.row, spawn.column);
+        cell.Image->SetVisible(spawn.Shown);
+        cell.Cell = CellNumber(spawn.Row, spawn.Column);
         PlaceAtCell(*cell.Image, cell.Cell);
         cell.Image->AssignPicture(blockPicture);
     }
@@ -78,7 +88,7 @@ void UpdatePreview(TPlayfield& field) {
 
 void SpawnPiece(TPlayfield& field) {
     field.SpawnPending = false;
-    field.TimerSpel->SetInterval(field.DropInterval);  // also ends a fast drop
+    SetPlayState(field, TPlayState::Falling);  // also ends a fast drop
     if (field.Random(10) == 1) field.BonusMode = true;
     if (!field.BonusMode) {
         const int current = field.NextShape;
@@ -91,8 +101,8 @@ void SpawnPiece(TPlayfield& field) {
         field.imgbonus->SetHeight(0);
         field.imgbonus->Show();
         field.TimerBonusup->Enable();
-        field.Audio->RestartCue(1);
-        field.Audio->RestartCue(3);
+        field.Audio->RestartCue(TCue::Row);
+        field.Audio->RestartCue(TCue::Land);
         LayOutShape(field, 0);
     }
 }

@@ -17,14 +17,14 @@ void WanderBlocks(TPlayfield& field) {
         if (cell.Special != skHV && cell.Special != skUN) continue;
         const tk::Picture& image = *cell.Image;
         if (cell.Special == skHV && image.Visible()) {
-            if (d == 1 && image.Left() < PlayfieldWidth - CellSize && !field.Occupied(n + 1)) {
+            if (d == 1 && image.Left() < kPlayfieldWidth - CellSize && !field.Occupied(n + 1)) {
                 MoveBlock(field, n, n + 1);
             } else if (d == 2 && image.Left() > 0 && !field.Occupied(n - 1)) {
                 MoveBlock(field, n, n - 1);
             }
         }
         if (cell.Special == skUN && image.Visible()) {
-            if (d == 3 && image.Top() < PlayfieldHeight - CellSize &&
+            if (d == 3 && image.Top() < kPlayfieldHeight - CellSize &&
                 !field.Occupied(n + GridColumns)) {
                 MoveBlock(field, n, n + GridColumns);
             } else if (d == 4 && image.Top() > 0 && !field.Occupied(n - GridColumns)) {

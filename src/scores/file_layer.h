@@ -19,9 +19,9 @@ std::string FileErrorText(int error);
 // Every operation returns 0 when it worked, else the errno it failed with (or
 // kNotRegularFile). A layer holds at most one open file at a time: the one last opened or
 // created.
-class FileLayer {
+class TFileLayer {
   public:
-    virtual ~FileLayer() = default;
+    virtual ~TFileLayer() = default;
 
     // Opens the file name for reading, following a link. Only a regular file opens: a
     // folder fails with EISDIR, a pipe, device or socket with kNotRegularFile, and neither
@@ -49,12 +49,12 @@ class FileLayer {
 
 // The real files, with POSIX calls. Names are taken inside the folder given at
 // construction; the default is the working folder.
-class PosixFileLayer final : public FileLayer {
+class TPosixFileLayer final : public TFileLayer {
   public:
-    explicit PosixFileLayer(std::filesystem::path folder = {});
-    ~PosixFileLayer() override;
-    PosixFileLayer(const PosixFileLayer&) = delete;
-    PosixFileLayer& operator=(const PosixFileLayer&) = delete;
+    explicit TPosixFileLayer(std::filesystem::path folder = {});
+    ~TPosixFileLayer() override;
+    TPosixFileLayer(const TPosixFileLayer&) = delete;
+    TPosixFileLayer& operator=(const TPosixFileLayer&) = delete;
 
     int OpenForReading(std::string_view name) override;
     int Read(std::span<char> buffer, std::size_t& count) override;
@@ -70,8 +70,8 @@ class PosixFileLayer final : public FileLayer {
     std::string PathOf(std::string_view name) const;
     int Open(std::string_view name, int flags);
 
-    std::filesystem::path Folder;
-    int Descriptor = -1;
+    std::filesystem::path folder_;
+    int descriptor_ = -1;
 };
 
 }  // namespace plimbo

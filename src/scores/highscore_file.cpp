@@ -21,7 +21,7 @@ std::string HighScoreFileText(const THighScores& scores, const THighScoreRows& r
     return text;
 }
 
-std::optional<std::string> LoadHighScoreFile(FileLayer& files, THighScores& scores,
+std::optional<std::string> LoadHighScoreFile(TFileLayer& files, THighScores& scores,
                                              THighScoreRows& rows) {
     // No table yet (or none that can be read): every place is level 1 with 0 points.
     const auto useDefaults = [&scores] { scores.fill(THighScore{1, 0}); };
@@ -31,7 +31,7 @@ std::optional<std::string> LoadHighScoreFile(FileLayer& files, THighScores& scor
         if (error == ENOENT) return std::nullopt;
         return FileErrorText(error);
     }
-    LineReader reader(files);
+    TLineReader reader(files);
     std::string line;
     for (std::size_t i = 0; i < 2 * scores.size(); ++i) {
         if (const int error = reader.ReadLine(line)) {
@@ -59,7 +59,7 @@ std::optional<std::string> LoadHighScoreFile(FileLayer& files, THighScores& scor
     return std::nullopt;
 }
 
-std::optional<std::string> SaveHighScoreFile(FileLayer& files, const THighScores& scores,
+std::optional<std::string> SaveHighScoreFile(TFileLayer& files, const THighScores& scores,
                                              const THighScoreRows& rows) {
     // The new table goes whole into "highscr.$$$" and onto the disk first; only then does
     // one rename put it in the place of "highscr.qwe". Deleting "highscr.qwe" before the

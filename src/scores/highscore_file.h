@@ -26,14 +26,14 @@ std::string HighScoreFileText(const THighScores& scores, const THighScoreRows& r
 // Then the 9 row lines replace the rows; lines missing at the end give empty rows. A read
 // error part way returns its text. Only the first kMostBytesRead bytes are read, and each
 // line is cut to kLongestLine bytes. Returns the text to show in a message box, or nullopt.
-std::optional<std::string> LoadHighScoreFile(FileLayer& files, THighScores& scores,
+std::optional<std::string> LoadHighScoreFile(TFileLayer& files, THighScores& scores,
                                              THighScoreRows& rows);
 
 // Writes the table to a new "highscr.$$$" (a stale one, or a link of that name, is removed
 // first), brings it onto the disk, renames it over "highscr.qwe" and brings the folder onto
 // the disk. The first step that fails returns its text: "highscr.qwe" is then left as it
 // was, and after a failed rename the new table stays in "highscr.$$$".
-std::optional<std::string> SaveHighScoreFile(FileLayer& files, const THighScores& scores,
+std::optional<std::string> SaveHighScoreFile(TFileLayer& files, const THighScores& scores,
                                              const THighScoreRows& rows);
 
 }  // namespace plimbo

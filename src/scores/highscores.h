@@ -19,11 +19,14 @@ struct THighScore {
 // stays within the 4,096 bytes that the file's reader keeps of a line, so that it loads back.
 inline constexpr std::size_t kLongestName = 4000;
 
+// The table's places: 1, the best, ... 9.
+inline constexpr int kPlaces = 9;
+
 // Place 1 (the best) at index 0, place 9 at index 8.
-using THighScores = std::array<THighScore, 9>;
+using THighScores = std::array<THighScore, kPlaces>;
 
 // The nine lines the high-score list shows; row k belongs to entry k.
-using THighScoreRows = std::array<std::string, 9>;
+using THighScoreRows = std::array<std::string, kPlaces>;
 
 // True when a beats b: a higher level, or the same level and a higher score.
 // Equal results do not rank above each other, so the older entry keeps its place.

@@ -12,50 +12,50 @@ constexpr char kLineFeed = 10;
 constexpr char kCtrlZ = 26;
 }  // namespace
 
-int LineReader::Fill() {
-    Begin = 0;
-    End = 0;
-    const std::size_t wanted = std::min(Buffer.size(), kMostBytesRead - TotalRead);
+int TLineReader::Fill() {
+    begin_ = 0;
+    end_ = 0;
+    const std::size_t wanted = std::min(buffer_.size(), kMostBytesRead - totalRead_);
     if (wanted == 0) return 0;  // as far as the reader goes: the end of the input
     std::size_t count = 0;
-    if (const int error = Files.Read(std::span<char>(Buffer.data(), wanted), count)) return error;
-    ReadWorked = true;
-    End = count;
-    TotalRead += count;
+    if (const int error = files_.Read(std::span<char>(buffer_.data(), wanted), count)) return error;
+    readWorked_ = true;
+    end_ = count;
+    totalRead_ += count;
     return 0;
 }
 
-int LineReader::ReadLine(std::string& line) {
+int TLineReader::ReadLine(std::string& line) {
     line.clear();
-    while (!Ended) {
-        if (Begin == End) {
+    while (!ended_) {
+        if (begin_ == end_) {
             if (const int error = Fill()) return error;
-            if (End == 0) {
-                Ended = true;
+            if (end_ == 0) {
+                ended_ = true;
                 break;
             }
         }
-        if (SkipLineFeed) {
-            SkipLineFeed = false;
-            if (Buffer[Begin] == kLineFeed) {
-                ++Begin;
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (buffer_[begin_] == kLineFeed) {
+                ++begin_;
                 continue;
             }
         }
-        const auto first = Buffer.begin() + static_cast<std::ptrdiff_t>(Begin);
-        const auto last = Buffer.begin() + static_cast<std::ptrdiff_t>(End);
+        const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(begin_);
+        const auto last = buffer_.begin() + static_cast<std::ptrdiff_t>(end_);
         const auto stop =
             std::find_if(first, last, [](char c) { return c == kCarriageReturn || c == kCtrlZ; });
         // What lies past the longest line is passed over up to the line's end.
         const auto room = static_cast<std::ptrdiff_t>(kLongestLine - line.size());
         line.append(first, first + std::min(room, stop - first));
-        Begin = static_cast<std::size_t>(stop - Buffer.begin());
+        begin_ = static_cast<std::size_t>(stop - buffer_.begin());
         if (stop == last) continue;
-        ++Begin;
+        ++begin_;
         if (*stop == kCtrlZ) {
-            Ended = true;
+            ended_ = true;
         } else {
-            SkipLineFeed = true;
+            skipLineFeed_ = true;
         }
         break;
     }

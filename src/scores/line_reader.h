@@ -19,28 +19,28 @@ inline constexpr std::size_t kLongestLine = 4096;
 // file or the end of the first kMostBytesRead bytes ends the input: the line being read
 // stops there and every later line is empty. Bytes are read only as far as the lines
 // asked for need.
-class LineReader {
+class TLineReader {
   public:
-    explicit LineReader(FileLayer& files) : Files(files) {}
+    explicit TLineReader(TFileLayer& files) : files_(files) {}
 
     // Reads the next line into line, cut to its first kLongestLine bytes. Returns 0, or the
     // errno of a failed read.
     int ReadLine(std::string& line);
     // True once a read of the file has worked (one that found an empty file too).
-    bool AnyReadWorked() const { return ReadWorked; }
+    bool AnyReadWorked() const { return readWorked_; }
 
   private:
-    // Refills Buffer; returns 0 or the errno of the failed read.
+    // Refills buffer_; returns 0 or the errno of the failed read.
     int Fill();
 
-    FileLayer& Files;
-    std::vector<char> Buffer = std::vector<char>(65536);
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    std::size_t TotalRead = 0;
-    bool Ended = false;
-    bool SkipLineFeed = false;
-    bool ReadWorked = false;
+    TFileLayer& files_;
+    std::vector<char> buffer_ = std::vector<char>(65536);
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t totalRead_ = 0;
+    bool ended_ = false;
+    bool skipLineFeed_ = false;
+    bool readWorked_ = false;
 };
 
 }  // namespace plimbo

@@ -15,9 +15,9 @@ namespace plimbo {
 namespace {
 
 // Reads little-endian fields from the front of the bytes not yet read.
-class ByteReader {
+class TByteReader {
   public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit TByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t Remaining() const { return bytes_.size() - pos_; }
 
@@ -58,7 +58,7 @@ bool IsMagic(std::span<const std::uint8_t> magic) {
     return true;
 }
 
-TSoundFormat ReadFormat(ByteReader& in) {
+TSoundFormat ReadFormat(TByteReader& in) {
     TSoundFormat f;
     f.FormatTag = in.U16();
     f.Channels = in.U16();
@@ -71,16 +71,16 @@ TSoundFormat ReadFormat(ByteReader& in) {
 }
 
 // The name field: a length byte, then that many characters, the rest zero.
-std::string ReadName(ByteReader& in) {
+std::string ReadName(TByteReader& in) {
     const auto field = in.Take(kSoundNameFieldSize);
     const std::size_t length = std::min<std::size_t>(field[0], kSoundNameFieldSize - 1);
     return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
 // Where the library's bytes come from: bytes in memory.
-class SpanSource {
+class TSpanSource {
   public:
-    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit TSpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::size_t Remaining() const { return bytes_.size() - pos_; }
     // Copies the next `n` bytes; false when fewer are left.
     bool Read(std::uint8_t* out, std::size_t n) {
@@ -98,9 +98,9 @@ class SpanSource {
 
 // The file itself, read as far as the sounds go: as much as it held when it was looked at,
 // so one that grows meanwhile is read no further, and one that shrinks ends early.
-class FileSource {
+class TFileSource {
   public:
-    FileSource(int fd, std::size_t size) : fd_(fd), remaining_(size) {}
+    TFileSource(int fd, std::size_t size) : fd_(fd), remaining_(size) {}
     std::size_t Remaining() const { return remaining_; }
     bool Read(std::uint8_t* out, std::size_t n) {
         if (n > remaining_) return false;
@@ -135,7 +135,7 @@ std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& so
     if (!in.Read(header.data(), kSoundLibraryHeaderSize)) {
         return failed("Sound library header cut short");
     }
-    ByteReader file(std::span<const std::uint8_t>(header).first(kSoundLibraryHeaderSize));
+    TByteReader file(std::span<const std::uint8_t>(header).first(kSoundLibraryHeaderSize));
     if (!IsMagic(file.Take(4))) return "Not a valid Sound Library File";
     const std::int32_t count = file.I32();
     if (count <= 0) return "Sound count is not positive";
@@ -148,7 +148,7 @@ std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& so
     sounds.reserve(static_cast<std::size_t>(count));
     for (std::int32_t n = 0; n < count; ++n) {
         if (!in.Read(header.data(), kSoundHeaderSize)) return failed("Sound header cut short");
-        ByteReader fields(header);
+        TByteReader fields(header);
         TSoundRecord sound;
         sound.Format = ReadFormat(fields);
         fields.Take(2);  // reserved
@@ -168,12 +168,12 @@ std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& so
 }
 
 // A descriptor, closed when it goes out of scope.
-struct OpenFile {
+struct TOpenFile {
     int fd = -1;
-    OpenFile() = default;
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
+    TOpenFile() = default;
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    ~TOpenFile() {
         if (fd >= 0) ::close(fd);
     }
 };
@@ -182,7 +182,7 @@ struct OpenFile {
 
 std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
     // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-    OpenFile file;
+    TOpenFile file;
     do {
         file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (file.fd < 0 && errno == EINTR);
@@ -199,7 +199,7 @@ std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
     if (static_cast<std::uintmax_t>(status.st_size) > kLargestSoundLibrary) {
         return "The sound library file is larger than 64 MiB";
     }
-    FileSource in(file.fd, static_cast<std::size_t>(status.st_size));
+    TFileSource in(file.fd, static_cast<std::size_t>(status.st_size));
     std::vector<TSoundRecord> sounds;
     if (auto error = ReadLibrary(in, sounds)) return error;
     sounds_ = std::move(sounds);
@@ -208,7 +208,7 @@ std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
 
 std::optional<std::string> TDGCSoundLib::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     sounds_.clear();
-    SpanSource in(bytes);
+    TSpanSource in(bytes);
     std::vector<TSoundRecord> sounds;
     if (auto error = ReadLibrary(in, sounds)) return error;
     sounds_ = std::move(sounds);

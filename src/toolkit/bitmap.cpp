@@ -49,9 +49,4 @@ const PictureFile* Bitmap::Artwork(int scale) const {
     return file.data != nullptr ? &file : nullptr;
 }
 
-Image SolidImage(int width, int height, Rgb fill) {
-    return std::make_shared<Bitmap>(
-        width, height, std::vector<Rgb>(static_cast<std::size_t>(width) * height, fill));
-}
-
 }  // namespace tk

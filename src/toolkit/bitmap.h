@@ -63,7 +63,4 @@ class Bitmap {
 
 using Image = std::shared_ptr<const Bitmap>;
 
-// A bitmap of one colour.
-Image SolidImage(int width, int height, Rgb fill);
-
 }  // namespace tk

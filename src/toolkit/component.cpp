@@ -51,6 +51,15 @@ Component::Component(Component& parent, Kind kind, std::string name, Rect bounds
     siblings.insert(at, this);
 }
 
+Component::~Component() {
+    assert(children_.empty() &&
+           "a component outlives its parent: declare the parent before its children");
+    if (parent_ == nullptr) return;  // the window itself
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    if (window_.Focus() == this) window_.FocusWindow();
+}
+
 template <class Apply>
 void Component::Change(Apply&& apply) {
     // Once a redraw is due there is nothing more to work out: a tick changes many cells.

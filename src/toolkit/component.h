@@ -52,8 +52,11 @@ struct Font {
 
 class Component {
   public:
+    // Registers with its parent, which must outlive it: declare a parent before its children,
+    // so that the children go first.
     Component(Component& parent, Kind kind, std::string name, Rect bounds, bool visible = true);
-    virtual ~Component() = default;
+    // Leaves its parent's children (and the focus, if it holds it).
+    virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -187,7 +190,6 @@ class EditBox : public Component {
     void SetText(std::string_view text);
     void Append(std::string_view text);
     // The most bytes the box holds; what comes beyond is dropped. 0: no limit.
-    std::size_t MaxLength() const { return maxLength_; }
     void SetMaxLength(std::size_t bytes) { maxLength_ = bytes; }
     // Deletes the last byte, or with `wholeCharacter` the last UTF-8 character.
     void Backspace(bool wholeCharacter);

@@ -1,5 +1,7 @@
 #include "toolkit/timer.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace tk {
@@ -8,6 +10,15 @@ Timer::Timer(Timers& owner, std::string name, int interval, bool enabled)
     : owner_(owner), name_(std::move(name)), interval_(interval), enabled_(enabled) {
     owner_.timers_.push_back(this);
     if (enabled_) due_ = owner_.now_ + static_cast<std::uint64_t>(interval_);
+}
+
+Timer::~Timer() {
+    auto& timers = owner_.timers_;
+    timers.erase(std::find(timers.begin(), timers.end(), this));
+}
+
+Timers::~Timers() {
+    assert(timers_.empty() && "a timer outlives its window's timers: declare it after the window");
 }
 
 void Timer::SetInterval(int milliseconds) {

@@ -14,8 +14,10 @@ class Timers;
 
 class Timer {
   public:
-    // Created enabled, a timer counts its first interval from the clock's current time.
+    // Created enabled, a timer counts its first interval from the clock's current time. It
+    // registers with `owner`, which must outlive it: declare the timers after the window.
     Timer(Timers& owner, std::string name, int interval, bool enabled);
+    ~Timer();  // leaves its owner's list
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
@@ -48,6 +50,10 @@ class Timer {
 // same millisecond tick.
 class Timers {
   public:
+    Timers() = default;
+    Timers(const Timers&) = delete;
+    Timers& operator=(const Timers&) = delete;
+    ~Timers();
     std::uint64_t Now() const { return now_; }  // milliseconds since the window was made
 
     // The enabled timer that falls due first (ties: the one created first).

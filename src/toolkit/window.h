@@ -40,9 +40,7 @@ class Window : public Component {
     Timers& GetTimers() { return timers_; }
     const Timers& GetTimers() const { return timers_; }
 
-    // The screen the window is on, as the platform reports it (pixels).
-    int ScreenWidth() const { return screenWidth_; }
-    int ScreenHeight() const { return screenHeight_; }
+    // The screen the window is on, as the platform reports it (pixels): what Maximise takes.
     void SetScreenSize(int width, int height);
 
     // Events from the platform (or the simulator).

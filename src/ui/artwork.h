@@ -6,34 +6,34 @@
 
 namespace plimbo::artwork {
 
-struct Rendering {
-    tk::PictureFile atOne;
-    tk::PictureFile atTwo;  // empty for the window icon, which is only ever 32 x 32
+struct TRendering {
+    tk::PictureFile AtOne;
+    tk::PictureFile AtTwo;  // empty for the window icon, which is only ever 32 x 32
 };
 
-extern const Rendering Menu;            // menu.svg
-extern const Rendering GameBackdrop;    // game-backdrop.svg
-extern const Rendering Playfield;       // playfield.svg
-extern const Rendering SidePanel;       // side-panel.svg
-extern const Rendering HighScorePanel;  // high-score-panel.svg
-extern const Rendering BonusBanner;     // bonus-banner.svg
-extern const Rendering Drop;            // drop.svg
-extern const Rendering Block1;          // block-1.svg ... block-11.svg; kind 10 uses block-1.svg
-extern const Rendering Block2;
-extern const Rendering Block3;
-extern const Rendering Block4;
-extern const Rendering Block5;
-extern const Rendering Block6;
-extern const Rendering Block7;
-extern const Rendering Block8;
-extern const Rendering Block9;
-extern const Rendering Block11;
-extern const Rendering SpecialS;         // special-s.svg
-extern const Rendering SpecialC;         // special-c.svg
-extern const Rendering SpecialB;         // special-b.svg
-extern const Rendering SmallBlock;       // small-block.svg
-extern const Rendering ArrowsLeftRight;  // arrows-left-right.svg
-extern const Rendering ArrowsUpDown;     // arrows-up-down.svg
-extern const Rendering Icon;             // icon.svg
+extern const TRendering Menu;            // menu.svg
+extern const TRendering GameBackdrop;    // game-backdrop.svg
+extern const TRendering Playfield;       // playfield.svg
+extern const TRendering SidePanel;       // side-panel.svg
+extern const TRendering HighScorePanel;  // high-score-panel.svg
+extern const TRendering BonusBanner;     // bonus-banner.svg
+extern const TRendering Drop;            // drop.svg
+extern const TRendering Block1;          // block-1.svg ... block-11.svg; kind 10 uses block-1.svg
+extern const TRendering Block2;
+extern const TRendering Block3;
+extern const TRendering Block4;
+extern const TRendering Block5;
+extern const TRendering Block6;
+extern const TRendering Block7;
+extern const TRendering Block8;
+extern const TRendering Block9;
+extern const TRendering Block11;
+extern const TRendering SpecialS;         // special-s.svg
+extern const TRendering SpecialC;         // special-c.svg
+extern const TRendering SpecialB;         // special-b.svg
+extern const TRendering SmallBlock;       // small-block.svg
+extern const TRendering ArrowsLeftRight;  // arrows-left-right.svg
+extern const TRendering ArrowsUpDown;     // arrows-up-down.svg
+extern const TRendering Icon;             // icon.svg
 
 }  // namespace plimbo::artwork

@@ -9,13 +9,13 @@ namespace {
 
 THighScoreRows RowsOf(const tk::ListBox& list) {
     THighScoreRows rows;
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kPlaces; ++k)
         rows[static_cast<std::size_t>(k)] = list.Item(k);
     return rows;
 }
 
 void ShowRows(tk::ListBox& list, const THighScoreRows& rows) {
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kPlaces; ++k)
         list.SetItem(k, rows[static_cast<std::size_t>(k)]);
 }
 
@@ -23,14 +23,14 @@ void ShowRows(tk::ListBox& list, const THighScoreRows& rows) {
 
 void TMainForm::LoadHighScores() {
     THighScoreRows rows = RowsOf(HighList);
-    if (auto message = LoadHighScoreFile(services_.files, HighScores, rows)) {
+    if (auto message = LoadHighScoreFile(services_.Files, HighScores, rows)) {
         window.ShowMessage(std::move(*message));
     }
     ShowRows(HighList, rows);
 }
 
 bool TMainForm::SaveHighScores() {
-    if (auto message = SaveHighScoreFile(services_.files, HighScores, RowsOf(HighList))) {
+    if (auto message = SaveHighScoreFile(services_.Files, HighScores, RowsOf(HighList))) {
         window.ShowMessage(std::move(*message));
         return false;
     }
@@ -38,13 +38,13 @@ bool TMainForm::SaveHighScores() {
 }
 
 void TMainForm::EndGame() {
-    TimerSpel.SetInterval(1000);
+    // GameOver has stopped the game and started its tune; this is the high-score panel's part.
     HighPanel.Show();
-    const int score = Score(field_);
-    FinalLevel = Level(field_);
+    const int score = field_.Score;
+    FinalLevel = field_.Level;
     saveFailed_ = false;
     if (Qualifies(HighScores, {FinalLevel, score})) {
-        DGCAudio1.RestartCue(4);
+        DGCAudio1.RestartCue(TCue::Entered);
         PanelOK.Hide();
         Hightext.SetEnabled(true);
         window.SetFocus(Hightext);
@@ -52,7 +52,7 @@ void TMainForm::EndGame() {
         ImageQuit.SetEnabled(false);
     } else {
         window.SetFocus(Buttonok);
-        DGCAudio1.RestartCue(8);
+        DGCAudio1.RestartCue(TCue::NotEntered);
     }
 }
 
@@ -65,10 +65,10 @@ void TMainForm::HightextKeyDown(int key) {
         FinishNameEntry();
         return;
     }
-    const int score = Score(field_);
+    const int score = field_.Score;
     THighScoreRows rows = RowsOf(HighList);
     InsertResult(HighScores, rows, {FinalLevel, score},
-                 DisplayRow(FinalLevel, Point.Caption(), Hightext.Text()));
+                 DisplayRow(FinalLevel, std::to_string(score), Hightext.Text()));
     ShowRows(HighList, rows);
     if (!SaveHighScores()) {
         saveFailed_ = true;
@@ -92,13 +92,8 @@ void TMainForm::FinishNameEntry() {
 void TMainForm::ButtonokClick() {
     HighPanel.Hide();
     if (PanelIntro.Visible()) return;  // opened from the menu: nothing else changes
-    TimerSpel.SetInterval(1000);
-    TimerSpel.Disable();
-    DGCAudio1.StopCue(11);
-    DGCAudio1.StopCue(9);
-    DGCAudio1.RestartCue(10);
-    TimerStartMusic.Disable();
-    PanelIntro.Show();
+    DGCAudio1.StopCue(TCue::GameOver);
+    ReturnToMenu();
 }
 
 void TMainForm::ImageHighClick() {
@@ -111,11 +106,12 @@ void TMainForm::ImageHighClick() {
 }
 
 void TMainForm::TimerHighTimer() {
-    constexpr int kOrder[9] = {9, 1, 2, 3, 4, 5, 6, 7, 8};
+    // Place 9 is looked at first: the marker walks 1, 2 ... 9 and back to 1.
+    constexpr int kOrder[kPlaces] = {9, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int place : kOrder) {
         if (PlaceLabel(place).GetFont().colour != tk::kWhite) continue;
         PlaceLabel(place).SetFontColour(tk::kGrey);
-        PlaceLabel(place % 9 + 1).SetFontColour(tk::kWhite);
+        PlaceLabel(place % kPlaces + 1).SetFontColour(tk::kWhite);
         return;
     }
 }

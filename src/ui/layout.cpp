@@ -28,7 +28,7 @@ void TMainForm::FormResize() {
     Labelpause.SetTop(Imageback.Top() + 400);
     Labelpause.SetLeft(120);
     // A size change reported before the sounds are loaded only lays out.
-    if (DGCAudio1.Ready()) DGCAudio1.RestartCue(10);
+    if (DGCAudio1.Ready()) DGCAudio1.RestartCue(TCue::MenuMusic);
 }
 
 }  // namespace plimbo

@@ -57,11 +57,11 @@ std::vector<std::unique_ptr<tk::Picture>> MakeBlockStore(tk::Panel& store) {
 
 // The place numbers 1 ... 9 beside the score list; place 9 starts white.
 std::vector<std::unique_ptr<tk::Label>> MakePlaceNumbers(tk::Panel& frame) {
-    constexpr int kTops[9] = {1, 17, 32, 48, 65, 81, 97, 113, 129};
-    constexpr int kHeights[9] = {18, 18, 20, 27, 20, 20, 20, 20, 20};
+    constexpr int kTops[kPlaces] = {1, 17, 32, 48, 65, 81, 97, 113, 129};
+    constexpr int kHeights[kPlaces] = {18, 18, 20, 27, 20, 20, 20, 20, 20};
     std::vector<std::unique_ptr<tk::Label>> labels;
-    for (int k = 0; k < 9; ++k) {
-        const tk::Rgb colour = k == 8 ? tk::kWhite : tk::kGrey;
+    for (int k = 0; k < kPlaces; ++k) {
+        const tk::Rgb colour = k == kPlaces - 1 ? tk::kWhite : tk::kGrey;
         labels.push_back(std::make_unique<tk::Label>(
             frame, NumberedName("Label", 13 + k), tk::Rect{4, kTops[k], 13, kHeights[k]}, true,
             std::to_string(k + 1) + " ", tk::Font::Pixels("Brush Script", 16, colour),
@@ -96,8 +96,8 @@ TMainForm::TMainForm(TFormServices services)
       f3(PanelSpel, "f3", {0, 0, 20, 20}, false, kPlain),
       f4(PanelSpel, "f4", {0, 0, 20, 20}, false, kPlain),
       f5(PanelSpel, "f5", {0, 0, 20, 20}, false, kPlain),
-      VisaPoint(PanelSpel, "VisaPoint", {168, -40, 0, 0}, true, "0",
-                tk::Font::Points("Comic Sans MS", 20, tk::kAqua, true),
+      VisaPoint(PanelSpel, "VisaPoint", {168, kPopupParkedTop, 0, 0}, true, "0",
+                tk::Font::Points("Comic Sans MS", kPopupPoints, tk::kAqua, true),
                 {.transparent = true, .sizesToText = true}),
       panelbilder(window, "panelbilder", {640, 200, 137, 161}, false, {212, 208, 200}, true),
       b(MakeBlockStore(panelbilder)),
@@ -127,15 +127,15 @@ TMainForm::TMainForm(TFormServices services)
       Panel22(HighPanel, "Panel22", {128, 112, 189, 151}, true, tk::kBlack),
       PlaceNumbers(MakePlaceNumbers(Panel22)),
       HighList(Panel22, "HighList", {16, 2, 169, 148}, true, 16,
-               tk::Font::Pixels("Courier", 16, tk::kGrey), 9),
-      TimerSpel(window.GetTimers(), "TimerSpel", 1000, false),
+               tk::Font::Pixels("Courier", 16, tk::kGrey), kPlaces),
+      TimerSpel(window.GetTimers(), "TimerSpel", kNoGameInterval, false),
       TimerScore(window.GetTimers(), "TimerScore", 100, false),
       TimerHigh(window.GetTimers(), "TimerHigh", 200, true),
       TimerCool(window.GetTimers(), "TimerCool", 100, true),
-      TimerStartMusic(window.GetTimers(), "TimerStartMusic", 50000, false),
+      TimerStartMusic(window.GetTimers(), "TimerStartMusic", kMusicAfterGameOver, false),
       TimerBonusup(window.GetTimers(), "TimerBonusup", 100, false),
       Timerbonusdown(window.GetTimers(), "Timerbonusdown", 100, false),
-      DGCAudio1(services.audio),
+      DGCAudio1(services.Audio),
       services_(services) {
     window.SetColour({0, 0, 128});  // navy as designed; activation turns it black
     window.SetIcon(pictures::WindowIcon());
@@ -152,7 +152,7 @@ TMainForm::TMainForm(TFormServices services)
     Hightext.SetMaxLength(kLongestName);
     HighList.SetEnabled(false);
     const THighScoreRows dotted = DottedRows();
-    for (int row = 0; row < 9; ++row)
+    for (int row = 0; row < kPlaces; ++row)
         HighList.SetItem(row, dotted[static_cast<std::size_t>(row)]);
 
     Imageback.SetPicture(pictures::GameBackdrop());
@@ -189,6 +189,7 @@ void TMainForm::WireHandlers() {
 
     field_.Point = &Point;
     field_.LevelText = &LevelText;
+    field_.Labelpause = &Labelpause;
     field_.VisaPoint = &VisaPoint;
     field_.imgbonus = &imgbonus;
     field_.Preview = {&s1, &s2, &s3, &s4, &s5};
@@ -205,7 +206,7 @@ void TMainForm::WireHandlers() {
     field_.Store.IMGHV = &IMGHV;
     field_.Store.IMGUN = &IMGUN;
     field_.Store.Imgsmallblock = &Imgsmallblock;
-    field_.Rng = &services_.random;
+    field_.Rng = &services_.Random;
     field_.Audio = &DGCAudio1;
     field_.EndGame = [this] { EndGame(); };
 }
@@ -213,9 +214,9 @@ void TMainForm::WireHandlers() {
 void TMainForm::FormCreate() {
     // A failing high-score file is reported inside the load; the set-up goes on regardless.
     LoadHighScores();
-    services_.random.Randomize();
-    VisaPoint.SetTop(-40);
-    VisaPoint.SetFontPoints(20);
+    services_.Random.Randomize();
+    VisaPoint.SetTop(kPopupParkedTop);
+    VisaPoint.SetFontPoints(kPopupPoints);
     tk::Picture* const pieceCells[5] = {&f1, &f2, &f3, &f4, &f5};
     for (std::size_t k = 0; k < 5; ++k) {
         field_.Piece[k].Image = pieceCells[k];
@@ -235,7 +236,7 @@ void TMainForm::SetUpGrid() {
 }
 
 void TMainForm::FormActivate() {
-    if (DGCSoundLib1.LoadFromFile(services_.soundLibrary) ||
+    if (DGCSoundLib1.LoadFromFile(services_.SoundLibrary) ||
         !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
         window.ShowMessage("SFX-error. Reinstall Plimbo");
         window.Close();
@@ -248,7 +249,7 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::ResetGame() {
-    Labelpause.Hide();
+    SetPaused(field_, false);
     ResetGameVariables(field_);
     window.FocusWindow();
     field_.SpawnPending = true;
@@ -258,7 +259,7 @@ void TMainForm::ResetGame() {
 }
 
 int TMainForm::MarkerPlace() const {
-    for (int place = 1; place <= 9; ++place) {
+    for (int place = 1; place <= kPlaces; ++place) {
         if (PlaceLabel(place).GetFont().colour == tk::kWhite) return place;
     }
     return 0;

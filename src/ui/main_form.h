@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,17 +16,17 @@
 
 namespace plimbo {
 
-class FileLayer;
+class TFileLayer;
 class TRandom;
 
 inline constexpr const char* kSoundLibraryPath = "dat/plimbo.sdl";
 
 // What the window needs from the world around it; the platform and the simulator differ here.
 struct TFormServices {
-    TRandom& random;
-    AudioBackend& audio;
-    FileLayer& files;  // the working folder, where the high-score file lives
-    std::string soundLibrary = kSoundLibraryPath;
+    TRandom& Random;
+    TAudioBackend& Audio;
+    TFileLayer& Files;  // the working folder, where the high-score file lives
+    std::string SoundLibrary = kSoundLibraryPath;
 };
 
 // Which screen shows, read from the components.
@@ -44,11 +45,14 @@ class TMainForm {
     bool GameRunning() const { return TimerSpel.Enabled(); }
     TPlayfield& Playfield() { return field_; }
     const TPlayfield& Playfield() const { return field_; }
-    tk::Picture& Cell(int n) { return *Images[static_cast<std::size_t>(n - 1)]; }
-    tk::Label& PlaceLabel(int place) { return *PlaceNumbers[static_cast<std::size_t>(place - 1)]; }
-    const tk::Label& PlaceLabel(int place) const {
-        return *PlaceNumbers[static_cast<std::size_t>(place - 1)];
+    // The picture of grid cell n, 1 ... 616 (Image1 ... Image616).
+    tk::Picture& Cell(int n) {
+        assert(IsGridCell(n) && "cell picture outside 1 ... 616: cells count from 1");
+        return *Images[static_cast<std::size_t>(n - 1)];
     }
+    // The number label of place 1 ... 9 (Label13 ... Label21).
+    tk::Label& PlaceLabel(int place) { return *PlaceNumbers[PlaceIndex(place)]; }
+    const tk::Label& PlaceLabel(int place) const { return *PlaceNumbers[PlaceIndex(place)]; }
     // The place 1 ... 9 whose number is white, 0 when none is.
     int MarkerPlace() const;
 
@@ -134,8 +138,15 @@ class TMainForm {
     void LoadHighScores();
     bool SaveHighScores();  // false when the file could not be written
     void FinishNameEntry();
+    // Back to the menu screen from a game, or from the high-score panel after one: the game
+    // stops, the menu music starts again and the music timer's wait is called off.
+    void ReturnToMenu();
 
   private:
+    static std::size_t PlaceIndex(int place) {
+        assert(place >= 1 && place <= kPlaces && "no such place: the table's places are 1 ... 9");
+        return static_cast<std::size_t>(place - 1);
+    }
     void WireHandlers();
     void SetUpGrid();
 

@@ -14,8 +14,8 @@ namespace {
 
 using tk::Rgb;
 
-tk::Image FromArtwork(const artwork::Rendering& rendering) {
-    return std::make_shared<const tk::Bitmap>(rendering.atOne, rendering.atTwo);
+tk::Image FromArtwork(const artwork::TRendering& rendering) {
+    return std::make_shared<const tk::Bitmap>(rendering.AtOne, rendering.AtTwo);
 }
 
 // The 16 colours of the classic palette.
@@ -76,7 +76,7 @@ tk::Image BonusBanner() {
 }
 
 tk::Image BlockTile(int kind) {
-    static constexpr const artwork::Rendering* kTiles[12] = {
+    static constexpr const artwork::TRendering* kTiles[12] = {
         &artwork::Drop,   &artwork::Block1, &artwork::Block2, &artwork::Block3,
         &artwork::Block4, &artwork::Block5, &artwork::Block6, &artwork::Block7,
         &artwork::Block8, &artwork::Block9, &artwork::Block1,  // kinds 1 and 10 look alike
@@ -105,7 +105,7 @@ tk::Image SmallBlock() {
 }
 
 tk::Image WindowIcon() {
-    const tk::Bitmap rendered(artwork::Icon.atOne, artwork::Icon.atTwo);
+    const tk::Bitmap rendered(artwork::Icon.AtOne, artwork::Icon.AtTwo);
     std::vector<Rgb> pixels = rendered.Pixels();
     for (Rgb& pixel : pixels)
         pixel = NearestClassicColour(pixel);

@@ -1,38 +1,30 @@
 // The flow between the menu and the game screen, and the attract animation.
+#include <iterator>
+
 #include "ui/main_form.h"
 
 namespace plimbo {
 
 const char* ScreenStateName(TScreenState state) {
-    switch (state) {
-        case TScreenState::Menu:
-            return "Menu";
-        case TScreenState::MenuScores:
-            return "MenuScores";
-        case TScreenState::Playing:
-            return "Playing";
-        case TScreenState::Paused:
-            return "Paused";
-        case TScreenState::NameEntry:
-            return "NameEntry";
-        case TScreenState::GameOverScores:
-            return "GameOverScores";
-        case TScreenState::Other:
-            break;
-    }
-    return "Other";
+    // In the order of the enumeration.
+    static constexpr const char* kNames[] = {"Menu",      "MenuScores",     "Playing", "Paused",
+                                             "NameEntry", "GameOverScores", "Other"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(TScreenState::Other) + 1);
+    const auto k = static_cast<std::size_t>(state);
+    return k < std::size(kNames) ? kNames[k] : "Other";
 }
 
 TScreenState TMainForm::ScreenState() const {
     const bool intro = PanelIntro.Visible();
     const bool high = HighPanel.Visible();
     const bool running = TimerSpel.Enabled();
-    const bool noGame = TimerSpel.Interval() == 1000;
+    const bool noGame = field_.Play == TPlayState::NoGame;
+    const bool paused = field_.Paused;
     const tk::Component* focus = window.Focus();
     if (intro && !high && !running) return TScreenState::Menu;
     if (intro && high && !running && focus == &Buttonok) return TScreenState::MenuScores;
-    if (!intro && !high && running && !Labelpause.Visible()) return TScreenState::Playing;
-    if (!intro && !high && !running && Labelpause.Visible() && !noGame) {
+    if (!intro && !high && running && !paused) return TScreenState::Playing;
+    if (!intro && !high && !running && paused && !noGame) {
         return TScreenState::Paused;
     }
     if (!intro && high && !running && noGame) {
@@ -47,11 +39,11 @@ TScreenState TMainForm::ScreenState() const {
 void TMainForm::ImageStartClick() {
     if (!PanelOK.Visible()) return;  // a name entry is under way
     PanelIntro.Hide();
-    DGCAudio1.StopCue(11);
-    DGCAudio1.StopCue(10);
+    DGCAudio1.StopCue(TCue::GameOver);
+    DGCAudio1.StopCue(TCue::MenuMusic);
     // The previous game's last speed; the first spawn sets the new game's.
-    TimerSpel.SetInterval(field_.DropInterval);
-    DGCAudio1.PlayCue(2);
+    SetPlayState(field_, TPlayState::Falling);
+    DGCAudio1.PlayCue(TCue::Start);
     TimerCool.Disable();
     TimerStartMusic.Disable();
     HighPanel.Hide();
@@ -59,28 +51,28 @@ void TMainForm::ImageStartClick() {
     TimerSpel.Enable();
 }
 
-void TMainForm::ImageQuitClick() {
-    TimerSpel.SetInterval(1000);
-    TimerSpel.Disable();
-    DGCAudio1.StopCue(9);
-    DGCAudio1.RestartCue(10);
+void TMainForm::ReturnToMenu() {
+    StopPlay(field_);
+    DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
-    if (PanelIntro.Visible()) {
-        window.Close();
-    } else {
-        PanelIntro.Show();
-    }
+    PanelIntro.Show();
+}
+
+void TMainForm::ImageQuitClick() {
+    const bool onMenu = PanelIntro.Visible();
+    ReturnToMenu();
+    if (onMenu) window.Close();
 }
 
 void TMainForm::TimerStartMusicTimer() {
     TimerCool.Enable();
-    DGCAudio1.RestartCue(10);
+    DGCAudio1.RestartCue(TCue::MenuMusic);
     TimerStartMusic.Disable();
 }
 
 void TMainForm::TimerCoolTimer() {
     // The menu music goes on as long as this timer asks for it every tick.
-    if (!DGCAudio1.PlayCue(10)) {
+    if (!DGCAudio1.PlayCue(TCue::MenuMusic)) {
         TimerCool.Disable();
         window.ShowMessage("Files missing. Reinstall Plimbo");
         window.Close();

@@ -142,13 +142,13 @@ TEST(RotationTable, EveryKindRunsThroughItsCycle) {
         for (std::size_t i = 0; i < cycle.size(); ++i) {
             const TRotation* turn = FindRotation(cycle[i]);
             ASSERT_NE(turn, nullptr) << cycle[i];
-            EXPECT_EQ(turn->code, cycle[i]);
-            EXPECT_EQ(turn->next, cycle[(i + 1) % cycle.size()]) << cycle[i];
+            EXPECT_EQ(turn->Code, cycle[i]);
+            EXPECT_EQ(turn->Next, cycle[(i + 1) % cycle.size()]) << cycle[i];
             codes.insert(cycle[i]);
         }
     }
     for (const TRotation& turn : RotationTable())
-        EXPECT_TRUE(codes.count(turn.code)) << "a turn for code " << turn.code;
+        EXPECT_TRUE(codes.count(turn.Code)) << "a turn for code " << turn.Code;
     EXPECT_EQ(codes.size(), RotationTable().size());
     for (int code : {0, 40, 50, 60, 21, 71, 91, 101, 111, 12, 32})
         EXPECT_EQ(FindRotation(code), nullptr) << code;

@@ -17,16 +17,8 @@ shots=${2:-$PWD}
 mkdir -p "$shots"
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/game.log ]]; then
-        echo "--- the game's output:" >&2
-        cat "$work/game.log" >&2
-    fi
-    exit 1
-}
 
 echo "== lintian"
 status=0
@@ -84,29 +76,7 @@ start() {
         "$launcher" >"$work/game.log" 2>&1 &
     game_pid=$!
 }
-within() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-}
-window=
-find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
-ended() {
-    local status=0
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
-    wait "$game_pid" || status=$?
-    game_pid=
-    ((status == 0)) || fail "the game ended with status $status"
-}
+ended() { ends_well; }
 
 echo "== a first start from the menu, a game to its end"
 start

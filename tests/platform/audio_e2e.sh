@@ -22,30 +22,18 @@ for tool in Xvfb xdotool; do
 done
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/game.log ]]; then
-        echo "--- the game's output:" >&2
-        cat "$work/game.log" >&2
-    fi
-    exit 1
-}
 
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
 
 readonly bytes_per_second=$((44100 * 2 * 2))
-suppressions=$(dirname "$(realpath "$0")")/lsan.supp
 
 # Starts the game writing its sound to $1 and waits for its window.
 start_game() {
-    (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY=2 \
-        LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        exec "$game") >"$work/game.log" 2>&1 &
-    game_pid=$!
+    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY=2
     local _
     for _ in $(seq 100); do
         xdotool search --name '^Plimbo$' >/dev/null 2>&1 && return 0
@@ -62,16 +50,7 @@ quit_game() {
     xdotool key Escape
     sleep 0.3
     kill -0 "$game_pid" 2>/dev/null && xdotool key Escape
-    local _
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
-    local status=0
-    wait "$game_pid" || status=$?
-    game_pid=
-    ((status == 0)) || fail "the game ended with status $status"
+    ends_well
 }
 
 # Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes.

@@ -19,54 +19,15 @@ shots=${3:-$PWD}
 mkdir -p "$shots"
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/game.log ]]; then
-        echo "--- the game's output:" >&2
-        cat "$work/game.log" >&2
-    fi
-    exit 1
-}
-
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-suppressions=$(dirname "$(realpath "$0")")/lsan.supp
 
 # Starts the game in $work/run, which holds the sound library and what the case planted.
-start_game() {
-    (cd "$work/run" && SDL_AUDIODRIVER=dummy \
-        LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        exec "$game") >"$work/game.log" 2>&1 &
-    game_pid=$!
-}
+start_game() { run_game "$work/run" SDL_AUDIODRIVER=dummy; }
 
-# Polls a test for up to $1 seconds while the game runs.
-within() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-}
 
-# Waits up to 5 s for the game to end and checks that it ended with status 0.
-ends_well() {
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
-    local status=0
-    wait "$game_pid" || status=$?
-    game_pid=
-    ((status == 0)) || fail "the game ended with status $status"
-}
-
-shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
 # The brightest and the darkest grey level (0-255) in a rectangle of a screenshot.
 brightest() {
     convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray \
@@ -120,8 +81,6 @@ rm "$work/run/highscr.qwe"
     for place in 2 3 4 5 6 7 8 9; do printf 'row %s\r\n' "$place"; done
 } >"$work/run/highscr.qwe"
 start_game
-window=
-find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
 within 10 find_window || fail "no window named Plimbo within 10 s"
 within 5 until_lit menu 500 370 24 24 || fail "no menu"
 

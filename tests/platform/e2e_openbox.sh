@@ -25,6 +25,7 @@ for tool in Xvfb openbox xdotool xlogo xwd convert dbus-daemon dbus-monitor; do
 done
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
 helpers=()
 stop_helpers() {
@@ -33,15 +34,6 @@ stop_helpers() {
     plimbo_cleanup
 }
 trap stop_helpers EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/game.log ]]; then
-        echo "--- the game's output:" >&2
-        cat "$work/game.log" >&2
-    fi
-    exit 1
-}
 
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
@@ -69,25 +61,8 @@ helpers+=($!)
 
 mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
-suppressions=$(dirname "$(realpath "$0")")/lsan.supp
-(cd "$work/run" && SDL_AUDIODRIVER=dummy \
-    LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    exec "$game") >"$work/game.log" 2>&1 &
-game_pid=$!
+run_game "$work/run" SDL_AUDIODRIVER=dummy
 
-# Polls a test for up to $1 seconds.
-within() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-}
-
-window=
 logo=
 find_windows() {
     window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) &&
@@ -174,15 +149,7 @@ within 5 running resumed-after-held || fail "P pressed after the held one was le
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of two Esc"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-((status == 0)) || fail "the game ended with status $status"
+ends_well "the game" "two Esc"
 echo "PASS: under openbox the focus moved away and minimising paused the game, it stayed" \
     "paused when the focus came back and P resumed it; a P held from another window did not" \
     "act; the screensaver was held off only while the game ran"

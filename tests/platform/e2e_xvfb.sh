@@ -26,16 +26,8 @@ for tool in Xvfb xdotool xwd convert compare; do
 done
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -s $work/game.log ]]; then
-        echo "--- the game's output:" >&2
-        cat "$work/game.log" >&2
-    fi
-    exit 1
-}
 
 # A table with a row as long as a name makes it, so that the panel shows how rows fit.
 table() {
@@ -54,14 +46,7 @@ start() {
     mkdir -p "$work/run/dat"
     cp "$library" "$work/run/dat/plimbo.sdl"
     table >"$work/run/highscr.qwe"
-    # In a sanitizer build, leaks inside the system libraries are not the game's.
-    local suppressions
-    suppressions=$(dirname "$(realpath "$0")")/lsan.supp
-    (cd "$work/run" && SDL_AUDIODRIVER=dummy \
-        LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        exec "$game") >"$work/game.log" 2>&1 &
-    game_pid=$!
-    window=
+    run_game "$work/run" SDL_AUDIODRIVER=dummy
     within 10 find_window || fail "no window named Plimbo within 10 s"
     within 5 covers_screen "$size" || fail "the window does not cover the screen: $geometry"
 }
@@ -69,40 +54,18 @@ start() {
 # Esc on the menu quits; the game must end with status 0. Then the display goes.
 quit() {
     xdotool key Escape
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within 5 s of Esc"
-    local status=0
-    wait "$game_pid" || status=$?
-    game_pid=
-    ((status == 0)) || fail "the game ended with status $status"
+    ends_well
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
 }
 
-# Polls a test for up to $1 seconds.
-within() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-}
-
-find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
 geometry=
 covers_screen() {
     geometry=$(xdotool getwindowgeometry "$window")
     [[ $geometry == *"Position: 0,0"* && $geometry == *"Geometry: $1"* ]]
 }
 
-shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
 
 # Pixels that differ between the rectangle W x H at (X, Y), in window pixels, of a screenshot
 # and the rectangle at (AX, AY) of a picture rendered at the scale s:

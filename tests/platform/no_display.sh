@@ -16,10 +16,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run/dat" "$work/runtime"
 chmod 700 "$work/runtime"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+fail_log=  # the game's two outputs are shown by each check itself
 
 check() {
     local what=$1

@@ -14,6 +14,7 @@
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
+#include "support/solid_image.h"
 #include "toolkit/png.h"
 #include "toolkit/window.h"
 
@@ -68,7 +69,7 @@ TEST_F(PainterTest, PanelsLieAbovePicturesAndLaterSiblingsAboveEarlierOnes) {
     tk::Panel below(window, "below", {40, 40, 40, 40}, true, kBlue);
     tk::Panel above(window, "above", {60, 60, 30, 30}, true, kGreen);
     tk::Picture picture(window, "picture", {0, 0, 50, 50}, true, {});  // made last
-    picture.SetPicture(tk::SolidImage(50, 50, kRed));
+    picture.SetPicture(testing::SolidImage(50, 50, kRed));
     EXPECT_EQ(At(45, 45), kBlue) << "the picture lies below every panel";
     EXPECT_EQ(At(65, 65), kGreen);
     EXPECT_EQ(At(10, 10), kRed);
@@ -79,7 +80,7 @@ TEST_F(PainterTest, ChildrenAreClippedToTheirParents) {
     tk::Panel outer(window, "outer", {10, 10, 50, 50}, true, kBlue);
     tk::Panel inner(outer, "inner", {20, 20, 20, 20}, true, tk::kBlack);
     tk::Picture picture(inner, "picture", {-5, 5, 60, 60}, true, {});
-    picture.SetPicture(tk::SolidImage(60, 60, kRed));
+    picture.SetPicture(testing::SolidImage(60, 60, kRed));
     EXPECT_EQ(At(30, 35), kRed) << "at its parent's left edge";
     EXPECT_EQ(At(29, 35), kBlue) << "left of its parent";
     EXPECT_EQ(At(49, 49), kRed);
@@ -93,7 +94,7 @@ TEST_F(PainterTest, ChildrenAreClippedToTheirParents) {
 TEST_F(PainterTest, HiddenComponentsAndTheirChildrenAreNotDrawn) {
     tk::Panel panel(window, "panel", {0, 0, 50, 50}, false, kBlue);
     tk::Picture picture(panel, "picture", {0, 0, 50, 50}, true, {});
-    picture.SetPicture(tk::SolidImage(50, 50, kRed));
+    picture.SetPicture(testing::SolidImage(50, 50, kRed));
     tk::Picture empty(window, "empty", {60, 60, 20, 20}, true, {});  // no bitmap
     EXPECT_EQ(At(10, 10), kNavy);
     EXPECT_EQ(At(70, 70), kNavy);
@@ -104,9 +105,9 @@ TEST_F(PainterTest, HiddenComponentsAndTheirChildrenAreNotDrawn) {
 
 TEST_F(PainterTest, APictureShowsItsBitmapAtNaturalSizeUnlessStretched) {
     tk::Picture natural(window, "natural", {0, 0, 40, 40}, true, {});
-    natural.SetPicture(tk::SolidImage(20, 10, kRed));
+    natural.SetPicture(testing::SolidImage(20, 10, kRed));
     tk::Picture larger(window, "larger", {50, 0, 10, 10}, true, {});
-    larger.SetPicture(tk::SolidImage(30, 30, kGreen));
+    larger.SetPicture(testing::SolidImage(30, 30, kGreen));
     tk::Picture stretched(window, "stretched", {50, 50, 40, 40}, true, {.stretched = true});
     stretched.SetPicture(Quadrants());
     canvas.Draw(window);
@@ -125,7 +126,7 @@ TEST_F(PainterTest, APictureShowsItsBitmapAtNaturalSizeUnlessStretched) {
 TEST_F(PainterTest, ASeeThroughPictureStretchesWithWholePixels) {
     // Blending would mix the see-through pixels into the picture's edges.
     tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
-    back.SetPicture(tk::SolidImage(100, 100, kBlue));
+    back.SetPicture(testing::SolidImage(100, 100, kBlue));
     tk::Picture half(window, "half", {0, 0, 10, 10}, true,
                      {.transparent = true, .stretched = true});
     half.SetPicture(Keyed(20, 20, kRed, kGreen));
@@ -136,7 +137,7 @@ TEST_F(PainterTest, ASeeThroughPictureStretchesWithWholePixels) {
 
 TEST_F(PainterTest, TransparentPicturesLeaveOutTheBottomLeftPixelsColour) {
     tk::Picture back(window, "back", {0, 0, 100, 100}, true, {});
-    back.SetPicture(tk::SolidImage(100, 100, kBlue));
+    back.SetPicture(testing::SolidImage(100, 100, kBlue));
     const tk::Image tile = Keyed(20, 20, kRed, kGreen);
     tk::Picture keyed(window, "keyed", {10, 10, 20, 20}, true, {.transparent = true});
     keyed.SetPicture(tile);
@@ -155,7 +156,7 @@ TEST_F(PainterTest, TransparentPicturesLeaveOutTheBottomLeftPixelsColour) {
 TEST_F(PainterTest, APictureThatFillsItsParentCoversIt) {
     tk::Panel panel(window, "panel", {20, 20, 30, 30}, true, kBlue);
     tk::Picture fill(panel, "fill", {5, 5, 3, 3}, true, {.fillsParent = true});
-    fill.SetPicture(tk::SolidImage(40, 40, kRed));
+    fill.SetPicture(testing::SolidImage(40, 40, kRed));
     canvas.Draw(window);
     EXPECT_EQ(Count(kRed, {0, 0, 100, 100}), 30 * 30);
     EXPECT_EQ(canvas.Pixel(20, 20), kRed);
@@ -429,7 +430,7 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     testing::FormFixture game;
     game.StartUp();
     game.form.ImageStartClick();
-    game.form.Point.SetCaption("100");
+    SetScore(game.form.Playfield(), 100);
     GameOver(game.form.Playfield());
     ASSERT_EQ(game.form.ScreenState(), TScreenState::NameEntry);
     OffscreenCanvas canvas(1024, 768);

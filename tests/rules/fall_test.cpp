@@ -16,7 +16,7 @@ TEST_P(SingleBlockFall, FallsTwentySevenRowsAndSettlesOnTheTwentyEighthTick) {
     BoardFixture f;
     TPlayfield& field = f.Field();
     field.BonusMode = false;  // NextShape is 50, the single block in column 5
-    f.form.LevelText.SetCaption(std::to_string(level));
+    SetLevel(field, level);
     for (int k = 0; k < 12; ++k)
         f.random.Append(0);  // no bonus, next kind 10, plain blocks
     for (int tick = 1; tick <= 27; ++tick) {
@@ -66,10 +66,11 @@ TEST(TestFall, OneShownBlockOverASettledBlockStopsThePieceHiddenCellsNever) {
 TEST(LandPiece, FastDropEndsAtTheLanding) {
     BoardFixture f;
     f.Lay(40, 26);
-    f.form.TimerSpel.SetInterval(51);
+    SetPlayState(f.Field(), TPlayState::FastDrop);
     f.Field().DropInterval = 320;
     f.StillTick();
     EXPECT_EQ(f.form.TimerSpel.Interval(), 320);
+    EXPECT_EQ(f.Field().Play, TPlayState::Falling);
     EXPECT_TRUE(f.Field().Occupied(CellNumber(27, 6)));
 }
 

@@ -56,9 +56,9 @@ class Soak {
         f_->random.Seed(seed_ + static_cast<std::uint64_t>(totals.closes));
         TMainForm& form = f_->form;
         form.TimerSpel.onTimer = [this] {
-            const int level = Level(f_->form.Playfield());
+            const int level = f_->form.Playfield().Level;
             f_->form.TimerSpelTimer();
-            totals.rows += Level(f_->form.Playfield()) - level;
+            totals.rows += f_->form.Playfield().Level - level;
             ++totals.ticks;
             firstTickDue_ = false;
             Check("after a tick");
@@ -169,7 +169,7 @@ class Soak {
         ASSERT_TRUE(IsDecimal(form.LevelText.Caption())) << form.LevelText.Caption();
         ASSERT_NE(form.ScreenState(), TScreenState::Other);
         // Each cleared row is one level and one speed step, down to 35 ms.
-        const int level = Level(field);
+        const int level = field.Level;
         ASSERT_EQ(field.DropInterval, std::max(35, 350 - 15 * (level - 1)));
         const int interval = form.TimerSpel.Interval();
         // Between a landing (or the end of a bonus piece) and the next spawn the interval may
@@ -181,7 +181,7 @@ class Soak {
         }
     }
 
-    SplitMix64 dice_;
+    TSplitMix64 dice_;
     std::uint64_t seed_;
     std::unique_ptr<FormFixture> f_;
     bool firstTickDue_ = false;  // Start keeps the last game's interval until the first tick

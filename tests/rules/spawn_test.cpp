@@ -96,7 +96,7 @@ TEST(SpawnPiece, NormalSpawnDrawsBonusKindThenPreviewPassThenPiecePass) {
     field.BonusMode = false;
     field.NextShape = 20;
     field.DropInterval = 335;
-    f.form.TimerSpel.SetInterval(51);  // a fast drop ends here
+    SetPlayState(field, TPlayState::FastDrop);  // a fast drop ends here
     // Random(10) 0: no bonus. Random(11) 6: the next kind is 70. Preview pass: all five
     // special (not shown in the preview). Piece pass: 0, 6, 29, 30 (0), 31 (1).
     for (std::uint64_t v : {0, 6, 1, 2, 3, 4, 5, 0, 6, 29, 30, 31})

@@ -20,7 +20,7 @@ struct CheckValues {
 class SplitMix64CheckValues : public ::testing::TestWithParam<CheckValues> {};
 
 TEST_P(SplitMix64CheckValues, GivesTheKnownFirstValues) {
-    SplitMix64 generator(GetParam().seed);
+    TSplitMix64 generator(GetParam().seed);
     for (const std::uint32_t expected : GetParam().values)
         EXPECT_EQ(generator.Next(), expected);
 }
@@ -29,8 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SplitMix64CheckValues,
                          ::testing::Values(CheckValues{1, {2433363436u, 3203108257u, 4170425070u}},
                                            CheckValues{0, {3793791033u, 1853398634u, 113532184u}}));
 
-TEST(SplitMix64, DefaultsToSeedOneAndReseedsFromTheStart) {
-    SplitMix64 generator;
+TEST(TSplitMix64, DefaultsToSeedOneAndReseedsFromTheStart) {
+    TSplitMix64 generator;
     EXPECT_EQ(generator.Next(), 2433363436u);
     generator.Seed(0);
     EXPECT_EQ(generator.Next(), 3793791033u);
@@ -40,8 +40,8 @@ TEST(SplitMix64, DefaultsToSeedOneAndReseedsFromTheStart) {
 
 // Random(n) takes the tape first, then the generator, each value mod n; the clock seeding
 // at window creation changes neither.
-TEST(TapeRandom, TakesTheTapeThenTheGenerator) {
-    TapeRandom random;
+TEST(TTapeRandom, TakesTheTapeThenTheGenerator) {
+    TTapeRandom random;
     random.Append(1000);
     random.Append(18446744073709551615u);  // 2^64 - 1 = 616 * k + 15
     random.Randomize();
@@ -54,14 +54,14 @@ TEST(TapeRandom, TakesTheTapeThenTheGenerator) {
 
 // Many draws made at once are the draws made one by one, from the tape and the generator
 // alike, and each is reported.
-TEST(TapeRandom, FillsAsManyDrawsAsCallsWould) {
+TEST(TTapeRandom, FillsAsManyDrawsAsCallsWould) {
     for (const int n : {1, 2, 3, 5, 7, 22, 616, 1000003, 2147483647, 0, -4}) {
         SCOPED_TRACE(n);
-        TapeRandom one;
-        TapeRandom many;
+        TTapeRandom one;
+        TTapeRandom many;
         std::vector<std::pair<int, int>> told;
         many.onDraw = [&told](int drawn, int result) { told.emplace_back(drawn, result); };
-        for (TapeRandom* random : {&one, &many}) {
+        for (TTapeRandom* random : {&one, &many}) {
             random->Seed(0x1234'5678'9ABC'DEF0u);
             random->Append(18446744073709551615u);
             random->Append(12345);

@@ -13,8 +13,8 @@
 
 #include "scores/highscore_file.h"
 #include "scores/line_reader.h"
-#include "scores/memory_file_layer.h"
 #include "support/finishes_within.h"
+#include "support/memory_file_layer.h"
 #include "temp_folder.h"
 
 namespace plimbo {
@@ -46,31 +46,31 @@ struct TStepFault {
 
 TEST(SaveHighScoreFile, EveryFailingStepIsReportedAndLeavesTheOldTableWhole) {
     const TStepFault faults[] = {
-        {TFileStep::fsRemove, EACCES},    {TFileStep::fsRemove, EISDIR},
-        {TFileStep::fsRemove, EROFS},     {TFileStep::fsCreateNew, EACCES},
-        {TFileStep::fsCreateNew, EEXIST}, {TFileStep::fsCreateNew, EROFS},
-        {TFileStep::fsWrite, ENOSPC},     {TFileStep::fsWrite, EIO},
-        {TFileStep::fsFlush, EIO},        {TFileStep::fsFlush, ENOSPC},
-        {TFileStep::fsClose, EIO},        {TFileStep::fsRename, EISDIR},
-        {TFileStep::fsRename, EACCES},    {TFileStep::fsRename, EXDEV},
+        {TFileStep::Remove, EACCES},    {TFileStep::Remove, EISDIR},
+        {TFileStep::Remove, EROFS},     {TFileStep::CreateNew, EACCES},
+        {TFileStep::CreateNew, EEXIST}, {TFileStep::CreateNew, EROFS},
+        {TFileStep::Write, ENOSPC},     {TFileStep::Write, EIO},
+        {TFileStep::Flush, EIO},        {TFileStep::Flush, ENOSPC},
+        {TFileStep::Close, EIO},        {TFileStep::Rename, EISDIR},
+        {TFileStep::Rename, EACCES},    {TFileStep::Rename, EXDEV},
     };
     for (const TStepFault& fault : faults) {
         const std::string what = std::strerror(fault.Error);
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = kOldText;
         files.FailAt(fault.Step, fault.Error);
         EXPECT_EQ(SaveHighScoreFile(files, NewScores(), DottedRows()), what);
         EXPECT_EQ(files.Files[kHighScoreFileName], kOldText) << what;
         // The steps after the failing one are not carried out.
         EXPECT_NE(files.Log.back(), "sync folder") << what;
-        if (fault.Step < TFileStep::fsRename) {
+        if (fault.Step < TFileStep::Rename) {
             for (const std::string& step : files.Log)
                 EXPECT_NE(step.rfind("rename", 0), 0U) << step;
         } else {
             EXPECT_EQ(files.Files[kHighScoreTempName], kNewText) << "the new table stays aside";
         }
         // A write that broke part way has not been closed over the table either.
-        if (fault.Step == TFileStep::fsWrite) {
+        if (fault.Step == TFileStep::Write) {
             EXPECT_LT(files.Files[kHighScoreTempName].size(), kNewText.size());
         }
     }
@@ -86,11 +86,11 @@ TEST(SaveHighScoreFile, RemovesTheStaleFileCreatesAfreshRenamesAndSyncsTheFolder
                                             "sync folder"};
     // No stale file, a stale one, a pipe of that name; a folder sync that fails is no failure.
     for (int round = 0; round < 4; ++round) {
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = "old";
         if (round == 1) files.Files[kHighScoreTempName] = "stale, and longer than the table";
         if (round == 2) files.Specials.insert(kHighScoreTempName);
-        if (round == 3) files.FailAt(TFileStep::fsSyncFolder, EIO);
+        if (round == 3) files.FailAt(TFileStep::SyncFolder, EIO);
         EXPECT_EQ(SaveHighScoreFile(files, NewScores(), DottedRows()), std::nullopt);
         EXPECT_EQ(files.Log, steps) << "round " << round;
         EXPECT_EQ(files.Files[kHighScoreFileName], kNewText);
@@ -103,7 +103,7 @@ TEST(SaveHighScoreFile, FolderNamedLikeTheTemporaryFileGivesIsADirectory) {
     testing::TempFolder folder;
     folder.WriteFile(kHighScoreFileName, kOldText);
     fs::create_directory(folder / kHighScoreTempName);
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     EXPECT_EQ(SaveHighScoreFile(files, NewScores(), DottedRows()), "Is a directory");
     EXPECT_EQ(folder.ReadFile(kHighScoreFileName), kOldText);
 
@@ -116,7 +116,7 @@ TEST(SaveHighScoreFile, FolderNamedLikeTheTemporaryFileGivesIsADirectory) {
 TEST(SaveHighScoreFile, FailedRenameOntoAFolderIsReportedAndLeavesTheNewTableAside) {
     testing::TempFolder folder;
     fs::create_directory(folder / kHighScoreFileName);
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     EXPECT_EQ(SaveHighScoreFile(files, NewScores(), DottedRows()), "Is a directory");
     EXPECT_TRUE(fs::is_directory(folder / kHighScoreFileName));
     EXPECT_EQ(folder.ReadFile(kHighScoreTempName), kNewText);
@@ -152,7 +152,7 @@ TEST(SaveHighScoreFile, WhateverLiesAtTheTemporaryNameIsRemovedNeverWrittenThrou
         folder.WriteFile("victim", "another file of the player's");
         folder.WriteFile(kHighScoreFileName, kOldText);
         plant.Plant(folder);
-        PosixFileLayer files(folder.Path);
+        TPosixFileLayer files(folder.Path);
         EXPECT_EQ(SaveHighScoreFile(files, NewScores(), DottedRows()), std::nullopt) << plant.What;
         EXPECT_EQ(folder.ReadFile("victim"), "another file of the player's") << plant.What;
         EXPECT_EQ(fs::hard_link_count(folder / "victim"), 1U) << plant.What;
@@ -168,7 +168,7 @@ TEST(HighScoreFileLinks, ATableReachedByALinkIsReadAndTheSaveReplacesTheLinkNotI
     testing::TempFolder folder;
     folder.WriteFile("elsewhere", kOldText);
     fs::create_symlink(folder / "elsewhere", folder / kHighScoreFileName);
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     THighScores scores{};
     THighScoreRows rows{};
     EXPECT_EQ(LoadHighScoreFile(files, scores, rows), std::nullopt);
@@ -184,7 +184,7 @@ TEST(HighScoreFilePipes, APipeAtEitherNameNeitherHangsTheLoadOrTheSaveNorIsRead)
     testing::TempFolder folder;
     ASSERT_EQ(mkfifo((folder / kHighScoreFileName).c_str(), 0600), 0);
     const std::optional<std::string> loaded = testing::FinishedWithin(5s, [&] {
-        PosixFileLayer files(folder.Path);
+        TPosixFileLayer files(folder.Path);
         THighScores scores{};
         THighScoreRows rows = DottedRows();
         const auto message = LoadHighScoreFile(files, scores, rows);
@@ -195,7 +195,7 @@ TEST(HighScoreFilePipes, APipeAtEitherNameNeitherHangsTheLoadOrTheSaveNorIsRead)
     fs::remove(folder / kHighScoreFileName);
     ASSERT_EQ(mkfifo((folder / kHighScoreTempName).c_str(), 0600), 0);
     const std::optional<std::string> saved = testing::FinishedWithin(5s, [&] {
-        PosixFileLayer files(folder.Path);
+        TPosixFileLayer files(folder.Path);
         return SaveHighScoreFile(files, NewScores(), DottedRows()).value_or("saved");
     });
     EXPECT_EQ(saved, "saved");
@@ -204,7 +204,7 @@ TEST(HighScoreFilePipes, APipeAtEitherNameNeitherHangsTheLoadOrTheSaveNorIsRead)
 }
 
 // The real files, with the bytes that reads hand out counted.
-class CountingFileLayer final : public FileLayer {
+class CountingFileLayer final : public TFileLayer {
   public:
     explicit CountingFileLayer(const fs::path& folder) : Real(folder) {}
     std::size_t BytesRead = 0;
@@ -226,7 +226,7 @@ class CountingFileLayer final : public FileLayer {
     int SyncFolder() override { return Real.SyncFolder(); }
 
   private:
-    PosixFileLayer Real;
+    TPosixFileLayer Real;
 };
 
 TEST(LoadHighScoreFile, FolderOrDeviceAtTheTableNameIsReportedAndNeverRead) {
@@ -276,7 +276,7 @@ TEST(LoadHighScoreFile, SparseFileOfTwoGibibytesIsReadOnlyToItsFirstMebibyte) {
 TEST(LoadHighScoreFile, TooManyOpenFilesIsReportedNotTakenForAMissingTable) {
     testing::TempFolder folder;
     folder.WriteFile(kHighScoreFileName, kOldText);
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     THighScores scores{};
     THighScoreRows rows{};
     // It loads while descriptors are to be had (which also spares the sanitizers' checks
@@ -317,7 +317,7 @@ TEST(LoadHighScoreFile, BinaryGarbageFailsOnItsFirstLine) {
         std::string text = "x" + Garbage(1 << 20, seed);
         const std::string firstLine =
             text.substr(0, std::min(text.find_first_of(std::string("\r\x1A")), kLongestLine));
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = text;
         THighScores scores{};
         THighScoreRows rows = DottedRows();
@@ -341,7 +341,7 @@ TEST(LoadHighScoreFile, CutAtAnyByteLoadsPerTheRules) {
         line18 = text.find("\r\n", line18) + 2;
     const std::size_t numbersEnd = text.find('\r', line18);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = text.substr(0, cut);
         THighScores loaded{};
         THighScoreRows loadedRows = DottedRows();
@@ -391,7 +391,7 @@ TEST(LoadHighScoreFile, LongLinesAreCutAndNothingPastTheFirstMebibyteIsRead) {
          {std::string(kLongestLine, 'a'), std::string(8, 'b'), "", "", "", "", "", "", ""}},
     };
     for (const TLongRows& c : cases) {
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = c.Text;
         THighScores scores{};
         THighScoreRows rows = DottedRows();
@@ -402,7 +402,7 @@ TEST(LoadHighScoreFile, LongLinesAreCutAndNothingPastTheFirstMebibyteIsRead) {
     }
 
     // A number line of 100 MB with no line end: the message holds its first 4096 bytes.
-    MemoryFileLayer files;
+    TMemoryFileLayer files;
     files.Files[kHighScoreFileName] = std::string(100U << 20, '7');
     THighScores scores{};
     THighScoreRows rows = DottedRows();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scores/line_reader.h"
-#include "scores/memory_file_layer.h"
+#include "support/memory_file_layer.h"
 #include "temp_folder.h"
 
 namespace plimbo {
@@ -47,14 +47,14 @@ THighScoreRows Named(const std::string& prefix) {
 
 std::optional<std::string> LoadText(const std::string& text, THighScores& scores,
                                     THighScoreRows& rows) {
-    MemoryFileLayer files;
+    TMemoryFileLayer files;
     files.Files[kHighScoreFileName] = text;
     return LoadHighScoreFile(files, scores, rows);
 }
 
 TEST(HighScoreFile, SaveThenLoadGivesBackEntriesAndRowsByteForByte) {
     testing::TempFolder folder;
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     const THighScores scores = {{{2147483647, -2147483647 - 1},
                                  {-5, 0},
                                  {999, 99999},
@@ -99,7 +99,7 @@ TEST(HighScoreFile, SaveThenLoadGivesBackEntriesAndRowsByteForByte) {
 
 TEST(HighScoreFile, FirstGameIntoEmptyTableSavesTheWorkedExample) {
     testing::TempFolder folder;
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     THighScores scores{};
     THighScoreRows rows = DottedRows();
     ASSERT_EQ(LoadHighScoreFile(files, scores, rows), std::nullopt);
@@ -119,7 +119,7 @@ TEST(HighScoreFile, FirstGameIntoEmptyTableSavesTheWorkedExample) {
 
 TEST(HighScoreFile, NoFileGivesLevelOneAndZeroKeepsTheRowsAndSaysNothing) {
     testing::TempFolder folder;
-    PosixFileLayer files(folder.Path);
+    TPosixFileLayer files(folder.Path);
     // A link that leads nowhere is no file either.
     for (const bool danglingLink : {false, true}) {
         if (danglingLink) std::filesystem::create_symlink("gone", folder / kHighScoreFileName);
@@ -142,13 +142,13 @@ struct TUnreadable {
 
 TEST(HighScoreFile, TableThatIsThereButCannotBeReadIsReportedAndGivesTheDefaults) {
     const TUnreadable cases[] = {
-        {TFileStep::fsOpenForReading, EACCES, "Permission denied"},
-        {TFileStep::fsOpenForReading, EMFILE, "Too many open files"},
-        {TFileStep::fsOpenForReading, EIO, "Input/output error"},
-        {TFileStep::fsRead, EIO, "Input/output error"},
+        {TFileStep::OpenForReading, EACCES, "Permission denied"},
+        {TFileStep::OpenForReading, EMFILE, "Too many open files"},
+        {TFileStep::OpenForReading, EIO, "Input/output error"},
+        {TFileStep::Read, EIO, "Input/output error"},
     };
     for (const TUnreadable& c : cases) {
-        MemoryFileLayer files;
+        TMemoryFileLayer files;
         files.Files[kHighScoreFileName] = Lines(NumberLines());
         files.FailAt(c.Step, c.Error);
         THighScores scores = Filled({7, 7});
@@ -162,10 +162,10 @@ TEST(HighScoreFile, TableThatIsThereButCannotBeReadIsReportedAndGivesTheDefaults
 }
 
 TEST(HighScoreFile, ReadErrorPartWayIsReportedAndStopsAtThatLine) {
-    MemoryFileLayer files;
+    TMemoryFileLayer files;
     files.Files[kHighScoreFileName] = Lines(NumberLines());
     files.ReadChunk = 6;  // "11\r\n10" is the first read; the second one fails
-    files.FailAt(TFileStep::fsRead, EIO, 1);
+    files.FailAt(TFileStep::Read, EIO, 1);
     THighScores scores = Filled({7, 7});
     THighScoreRows rows = Named("kept");
     EXPECT_EQ(LoadHighScoreFile(files, scores, rows), "Input/output error");
@@ -271,7 +271,7 @@ TEST(HighScoreFile, CtrlZEndsTheInput) {
 
 TEST(HighScoreFile, ReadsNoFurtherThanTheLinesItNeeds) {
     const std::string junk(8 << 20, 'j');
-    MemoryFileLayer files;
+    TMemoryFileLayer files;
     files.Files[kHighScoreFileName] =
         Lines(NumberLines()) + Lines(std::vector<std::string>(9, "r")) + junk;
     THighScores scores{};
@@ -280,7 +280,7 @@ TEST(HighScoreFile, ReadsNoFurtherThanTheLinesItNeeds) {
     EXPECT_EQ(rows[8], "r");
     EXPECT_LE(files.BytesRead(), 65536U);
 
-    MemoryFileLayer failing;
+    TMemoryFileLayer failing;
     failing.Files[kHighScoreFileName] = "bad\r\n" + junk;
     EXPECT_EQ(LoadHighScoreFile(failing, scores, rows), "'bad' is not a valid integer value");
     EXPECT_LE(failing.BytesRead(), 65536U);
@@ -291,7 +291,7 @@ struct TLineCase {
     std::vector<std::string> Lines;
 };
 
-TEST(LineReader, SplitsAtCarriageReturnWithItsLineFeedInReadsOfAnySize) {
+TEST(TLineReader, SplitsAtCarriageReturnWithItsLineFeedInReadsOfAnySize) {
     const TLineCase cases[] = {
         {"a\r\nb\rc\n\rd", {"a", "b", "c\n", "d", "", ""}},
         {"\r\n\r\n", {"", "", ""}},
@@ -311,11 +311,11 @@ TEST(LineReader, SplitsAtCarriageReturnWithItsLineFeedInReadsOfAnySize) {
     };
     for (const TLineCase& c : cases) {
         for (const std::size_t chunk : {1U, 2U, 3U, 65536U}) {
-            MemoryFileLayer files;
+            TMemoryFileLayer files;
             files.Files["f"] = c.Text;
             files.ReadChunk = chunk;
             ASSERT_EQ(files.OpenForReading("f"), 0);
-            LineReader reader(files);
+            TLineReader reader(files);
             std::string line;
             for (std::size_t i = 0; i < c.Lines.size(); ++i) {
                 ASSERT_EQ(reader.ReadLine(line), 0);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/keyboard.h"
+#include "controls/commands.h"
 #include "rules/fall.h"
 #include "rules/spawn.h"
 #include "support/form_fixture.h"

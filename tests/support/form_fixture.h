@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rules/random.h"
-#include "scores/memory_file_layer.h"
 #include "sound/audio.h"
+#include "support/memory_file_layer.h"
 #include "ui/main_form.h"
 
 namespace plimbo::testing {
@@ -50,15 +50,15 @@ class FormFixture {
         cues.clear();
     }
 
-    static MemoryFileLayer FilesWith(std::optional<std::string> highScoreFile) {
-        MemoryFileLayer files;
+    static TMemoryFileLayer FilesWith(std::optional<std::string> highScoreFile) {
+        TMemoryFileLayer files;
         if (highScoreFile) files.Files["highscr.qwe"] = std::move(*highScoreFile);
         return files;
     }
 
-    TapeRandom random;
-    RecordingAudio audio;
-    MemoryFileLayer files;
+    TTapeRandom random;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     std::vector<Draw> draws;
     std::vector<std::string> cues;
     TMainForm form{{random, audio, files, PLIMBO_TEST_SOUND_LIBRARY}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,39 @@ TEST_F(TimersTest, RealClockNeverCatchesUp) {
     timers.RunDue(450);  // late by 350 ms: one tick, the next one interval later
     EXPECT_EQ(ticks, (std::vector<std::string>{"450 t"}));
     EXPECT_EQ(timers.NextDue(), 550u);
+}
+
+}  // namespace
+
+namespace {
+
+// A timer registers with its window's timers: one that goes first leaves the list, and one
+// left behind by the list it points into stops a debug build, naming the fix.
+TEST(TimerLifetime, ATimerThatGoesFirstLeavesItsTimers) {
+    tk::Timers timers;
+    tk::Timer stays(timers, "stays", 100, false);
+    {
+        tk::Timer goes(timers, "goes", 50, true);
+        ASSERT_EQ(timers.All().size(), 2u);
+    }
+    ASSERT_EQ(timers.All().size(), 1u);
+    EXPECT_EQ(timers.All()[0], &stays);
+    EXPECT_EQ(timers.Next(), nullptr) << "the enabled one is gone";
+    timers.RunUntil(500);  // nothing left behind to tick
+}
+
+TEST(TimerLifetimeDeathTest, TimersThatGoBeforeOneOfTheirsFailAnAssertion) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this build";
+#else
+    EXPECT_DEATH(
+        {
+            auto timers = std::make_unique<tk::Timers>();
+            tk::Timer left(*timers, "left", 100, false);
+            timers.reset();
+        },
+        "declare it after the window");
+#endif
 }
 
 }  // namespace

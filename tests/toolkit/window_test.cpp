@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/solid_image.h"
 
 namespace {
 
@@ -153,12 +156,46 @@ TEST(Window, ScreenRectsAreClippedToParents) {
 TEST(Window, ASizingPictureTakesItsBitmapsSize) {
     Tree t;
     tk::Picture sized(t.window, "sized", {0, 0, 5, 5}, true, {.sizesToPicture = true});
-    sized.SetPicture(tk::SolidImage(70, 100, tk::kWhite));
+    sized.SetPicture(plimbo::testing::SolidImage(70, 100, tk::kWhite));
     EXPECT_EQ(sized.Bounds(), (Rect{0, 0, 70, 100}));
     tk::Picture other(t.window, "other", {0, 0, 5, 5}, true, {});
     other.AssignPicture(sized);
     EXPECT_EQ(other.GetPicture(), sized.GetPicture()) << "a copy shares the one bitmap";
     EXPECT_EQ(other.Width(), 5);
+}
+
+// Components register with their parent: one that goes first leaves its parent's children
+// and the focus, and a parent that goes before its children stops a debug build, naming the
+// fix.
+TEST(ComponentLifetime, AComponentThatGoesFirstLeavesItsParentAndTheFocus) {
+    Tree t;
+    {
+        tk::Button extra{t.window, "extra", {0, 0, 10, 10}, true, "X"};
+        t.window.SetFocus(extra);
+        ASSERT_EQ(t.window.Focus(), &extra);
+        ASSERT_EQ(Names(t.window),
+                  (std::vector<std::string>{"back", "note", "lower", "upper", "extra"}));
+    }
+    EXPECT_EQ(Names(t.window), (std::vector<std::string>{"back", "note", "lower", "upper"}));
+    EXPECT_EQ(t.window.Focus(), nullptr);
+    EXPECT_EQ(t.window.ComponentAt(300, 250), &t.back) << "the tree holds no dangling child";
+}
+
+#ifndef NDEBUG
+void ParentGoesBeforeItsChild() {
+    tk::Window window{"test", {0, 0, 100, 100}};
+    auto panel = std::make_unique<tk::Panel>(window, "panel", Rect{0, 0, 50, 50}, true, tk::kBlack);
+    tk::Picture child{*panel, "child", {0, 0, 10, 10}, true, {}};
+    panel.reset();
+}
+#endif
+
+TEST(ComponentLifetimeDeathTest, AParentThatGoesBeforeItsChildFailsAnAssertion) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this build";
+#else
+    EXPECT_DEATH(ParentGoesBeforeItsChild(), "declare the parent before its children");
+#endif
 }
 
 }  // namespace

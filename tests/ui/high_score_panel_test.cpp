@@ -25,8 +25,8 @@ std::string TableWithNinth(THighScore ninth) {
 // A game ended at the given level and score, as the landing in the top row ends it.
 void EndAGame(FormFixture& f, int level, int score) {
     f.form.ImageStartClick();
-    f.form.LevelText.SetCaption(std::to_string(level));
-    f.form.Point.SetCaption(std::to_string(score));
+    SetLevel(f.form.Playfield(), level);
+    SetScore(f.form.Playfield(), score);
     f.ClearRecords();
     GameOver(f.form.Playfield());
 }
@@ -123,7 +123,7 @@ TEST(NameEntry, AFailedSaveIsRetriedOnceByTheNextEnterWithoutASecondEntry) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 3, 45);
-    f.files.FailAt(TFileStep::fsCreateNew, EACCES);
+    f.files.FailAt(TFileStep::CreateNew, EACCES);
     f.form.window.TypeText("ABC");
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"Permission denied"});
@@ -142,10 +142,10 @@ TEST(NameEntry, ARetryThatWorksWritesTheTable) {
     FormFixture f;
     f.StartUp();
     EndAGame(f, 5, 450);
-    f.files.FailAt(TFileStep::fsWrite, ENOSPC);
+    f.files.FailAt(TFileStep::Write, ENOSPC);
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_EQ(f.form.window.TakeMessages(), std::vector<std::string>{"No space left on device"});
-    f.files.FailAt(TFileStep::fsWrite, 0);  // the disk has room again
+    f.files.FailAt(TFileStep::Write, 0);  // the disk has room again
     f.form.window.KeyDown(tk::vk::kReturn);
     EXPECT_TRUE(f.form.window.TakeMessages().empty());
     EXPECT_EQ(f.files.Files.at("highscr.qwe").substr(0, 9), "5\r\n450\r\n1");

@@ -53,7 +53,7 @@ void Keys(BoardFixture& f, std::initializer_list<int> keys) {
 
 // Ended at level 12: enough for a table of nine level-1 entries.
 void EndTheGame(BoardFixture& f) {
-    f.form.LevelText.SetCaption("12");
+    SetLevel(f.Field(), 12);
     GameOver(f.Field());
 }
 

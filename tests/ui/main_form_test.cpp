@@ -119,9 +119,9 @@ TEST(MainForm, OnTheMenuTheAttractAndMarkerTimersTickInOrder) {
 }
 
 TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
-    TapeRandom random;
-    SilentAudio audio;
-    MemoryFileLayer files;
+    TTapeRandom random;
+    TRecordingAudio audio;
+    TMemoryFileLayer files;
     TMainForm form({random, audio, files, "no/such/library.sdl"});
     form.window.Activate();
     EXPECT_EQ(form.window.TakeMessages(), std::vector<std::string>{"SFX-error. Reinstall Plimbo"});
@@ -129,9 +129,29 @@ TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
     EXPECT_FALSE(form.window.TakeMaximiseRequest()) << "no further step of activation runs";
 }
 
+// A sound device that goes away under the menu: the attract timer's cue fails, and the game
+// says so and ends before it draws a cell.
+TEST(MainForm, AMenuMusicCueThatFailsEndsTheProgramWithTheMessage) {
+    FormFixture f;
+    f.StartUp();
+    f.Wait(250);  // two attract ticks that play the music
+    ASSERT_FALSE(f.form.window.Closed());
+    ASSERT_TRUE(f.form.window.TakeMessages().empty());
+    f.ClearRecords();
+
+    f.audio.FailSound(SoundOf(TCue::MenuMusic));
+    f.Wait(50);  // the third, at 300
+    EXPECT_EQ(f.cues, std::vector<std::string>{"play 10"});
+    EXPECT_EQ(f.form.window.TakeMessages(),
+              std::vector<std::string>{"Files missing. Reinstall Plimbo"});
+    EXPECT_TRUE(f.form.window.Closed());
+    EXPECT_FALSE(f.form.TimerCool.Enabled());
+    EXPECT_TRUE(f.draws.empty()) << "no attract cell after the failed cue";
+}
+
 TEST(MainForm, AwardPointsAddsToTheShownScore) {
     FormFixture f;
-    f.form.Point.SetCaption("1234");
+    SetScore(f.form.Playfield(), 1234);
     AwardPoints(f.form.Playfield(), 50, 100, 200);
     EXPECT_EQ(f.form.Point.Caption(), "1284");
     EXPECT_EQ(f.form.VisaPoint.Caption(), "50");

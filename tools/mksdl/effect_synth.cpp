@@ -68,24 +68,27 @@ std::optional<std::string> Set(Layer& layer, const std::string& key, const std::
         }
         return std::nullopt;
     }
+    // One of the names a setting takes, with the names listed when the value is none of them.
+    const auto choice = [&]<class Choice>(const std::map<std::string, Choice>& choices,
+                                          Choice& field,
+                                          const char* names) -> std::optional<std::string> {
+        const auto it = choices.find(value);
+        if (it == choices.end()) return bad() + " (" + names + ")";
+        field = it->second;
+        return std::nullopt;
+    };
     if (key == "wave") {
         static const std::map<std::string, Wave> waves{{"sine", Wave::Sine},
                                                        {"triangle", Wave::Triangle},
                                                        {"square", Wave::Square},
                                                        {"saw", Wave::Saw}};
-        const auto it = waves.find(value);
-        if (it == waves.end()) return bad() + " (sine, triangle, square or saw)";
-        layer.wave = it->second;
-        return std::nullopt;
+        return choice(waves, layer.wave, "sine, triangle, square or saw");
     }
     if (key == "filter") {
         static const std::map<std::string, Filter> filters{{"lowpass", Filter::Lowpass},
                                                            {"highpass", Filter::Highpass},
                                                            {"bandpass", Filter::Bandpass}};
-        const auto it = filters.find(value);
-        if (it == filters.end()) return bad() + " (lowpass, highpass or bandpass)";
-        layer.filter = it->second;
-        return std::nullopt;
+        return choice(filters, layer.filter, "lowpass, highpass or bandpass");
     }
     return "unknown setting " + key;
 }

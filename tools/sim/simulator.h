@@ -40,9 +40,9 @@ class Simulator {
     const Script& script_;
     std::ostream& trace_;
     std::string soundLibrary_;
-    TapeRandom random_;
-    RecordingAudio audio_;
-    PosixFileLayer files_;
+    TTapeRandom random_;
+    TRecordingAudio audio_;
+    TPosixFileLayer files_;
     std::unique_ptr<TMainForm> form_;
     bool closed_ = false;
 };

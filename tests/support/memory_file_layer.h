@@ -15,18 +15,18 @@ namespace plimbo {
 
 // The steps of the file seam, one per operation.
 enum class TFileStep {
-    fsOpenForReading,
-    fsRead,
-    fsRemove,
-    fsCreateNew,
-    fsWrite,
-    fsFlush,
-    fsClose,
-    fsRename,
-    fsSyncFolder
+    OpenForReading,
+    Read,
+    Remove,
+    CreateNew,
+    Write,
+    Flush,
+    Close,
+    Rename,
+    SyncFolder
 };
 
-class MemoryFileLayer final : public FileLayer {
+class TMemoryFileLayer final : public TFileLayer {
   public:
     // File contents by name, names that are folders, and names that are neither files
     // nor folders (pipes, devices, sockets).
@@ -42,7 +42,7 @@ class MemoryFileLayer final : public FileLayer {
     // stores half of its bytes, like a disk that fills up part way.
     void FailAt(TFileStep step, int error, int skip = 0);
     // Bytes handed out by Read since construction.
-    std::size_t BytesRead() const { return TotalRead; }
+    std::size_t BytesRead() const { return totalRead_; }
 
     int OpenForReading(std::string_view name) override;
     int Read(std::span<char> buffer, std::size_t& count) override;
@@ -64,10 +64,10 @@ class MemoryFileLayer final : public FileLayer {
         int Error;
         int Skip;
     };
-    std::optional<TFault> Fault;
-    std::optional<std::string> OpenName;
-    std::size_t Position = 0;
-    std::size_t TotalRead = 0;
+    std::optional<TFault> fault_;
+    std::optional<std::string> openName_;
+    std::size_t position_ = 0;
+    std::size_t totalRead_ = 0;
 };
 
 }  // namespace plimbo

@@ -5,9 +5,7 @@
 
 namespace plimbo {
 
-inline constexpr int kFastDropInterval = 51;  // milliseconds
-inline constexpr int kNoGameInterval = 1000;  // the game timer's interval while no game runs
-inline constexpr int kKeyP = 80;              // the pause key's code, with or without Shift
+inline constexpr int kKeyP = 80;  // the pause key's code, with or without Shift
 
 enum class TShift { Left = -1, Right = +1 };
 
@@ -15,9 +13,9 @@ enum class TShift { Left = -1, Right = +1 };
 void ShiftPiece(TPlayfield& field, TShift direction);
 void StartFastDrop(TPlayfield& field);
 void EndFastDrop(TPlayfield& field);
-// Pauses a running game or resumes a paused one; the pause label is the paused state.
-void TogglePause(TPlayfield& field, tk::Label& pauseLabel);
+// Pauses a running game or resumes a paused one.
+void TogglePause(TPlayfield& field);
 // The pausing half of TogglePause alone: a game under way that is not paused pauses.
-void PauseGame(TPlayfield& field, tk::Label& pauseLabel);
+void PauseGame(TPlayfield& field);
 
 }  // namespace plimbo

@@ -1,4 +1,4 @@
-#include "controls/keyboard.h"
+#include "controls/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ TEST(Pause, DoesNothingOnTheMenuOrWhileNoGameRuns) {
     EXPECT_FALSE(f.form.TimerSpel.Enabled());
 
     BoardFixture g;  // a game whose timer stands at 1000 with the game screen showing
-    g.form.TimerSpel.SetInterval(1000);
+    SetPlayState(g.Field(), TPlayState::NoGame);
     g.form.TimerSpel.Disable();
     g.form.window.KeyDown('P');
     EXPECT_FALSE(g.form.Labelpause.Visible());

@@ -1,5 +1,6 @@
-// The window's key handler, the pause when the player leaves the window, and the game tick.
-#include "controls/keyboard.h"
+// The game screen's handlers: the window's keys, the pause when the player leaves the window,
+// and the game tick.
+#include "controls/commands.h"
 #include "controls/rotation.h"
 #include "rules/tick.h"
 #include "ui/main_form.h"
@@ -10,8 +11,8 @@ void TMainForm::FormKeyDown(int key) {
     namespace vk = tk::vk;
     // Tested in this order; a key runs at most one command.
     const bool menu = PanelIntro.Visible();
-    const bool paused = Labelpause.Visible();
-    const bool fastDrop = TimerSpel.Interval() == kFastDropInterval;
+    const bool paused = field_.Paused;
+    const bool fastDrop = field_.Play == TPlayState::FastDrop;
     switch (key) {
         case vk::kF1:
             if (menu) ImageStartClick();
@@ -40,7 +41,7 @@ void TMainForm::FormKeyDown(int key) {
             if (!fastDrop && !paused && !menu) StartFastDrop(field_);
             break;
         case kKeyP:
-            if (!menu) TogglePause(field_, Labelpause);
+            if (!menu) TogglePause(field_);
             break;
         default:
             break;
@@ -50,7 +51,7 @@ void TMainForm::FormKeyDown(int key) {
 void TMainForm::FormDeactivate() {
     // The player has gone to another window: a game under way waits for them, paused as P
     // pauses it, and only P resumes it.
-    if (!PanelIntro.Visible()) PauseGame(field_, Labelpause);
+    if (!PanelIntro.Visible()) PauseGame(field_);
 }
 
 void TMainForm::TimerSpelTimer() {

@@ -10,8 +10,8 @@ inline constexpr int kDropIntervalStep = 15;    // milliseconds shorter per clea
 inline constexpr int kStepWhileAbove = 40;      // ... while longer than this: 35 ms at the least
 inline constexpr int kBonusInterval = 200;  // milliseconds: a bonus piece falls at least this fast
 inline constexpr int kFastDropInterval = 51;  // milliseconds a row while Down drops the piece
-inline constexpr int kNoGameInterval =
-    1000;  // milliseconds: the timer's interval while no game runs
+// The timer's interval while no game runs, in milliseconds.
+inline constexpr int kNoGameInterval = 1000;
 
 // The first normal piece of a game: a single block.
 inline constexpr int kFirstNextShape = 50;  // shape code

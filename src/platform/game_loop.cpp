@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/held_keys.h"
 #include "platform/keys.h"
@@ -320,13 +321,24 @@ class GameLoop {
     void DrawIfNeeded() {
         tk::Window& window = form_->window;
         if (!window.NeedsRedraw() && !exposed_) return;
+        if (exposed_) painter_.RedrawAll();
         painter_.Paint(window);
-        SDL_RenderPresent(renderer_);
+        Present(painter_.Changed());
         window.Drawn();
         exposed_ = false;
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             AfterFirstFrame();
+        }
+    }
+
+    // Only what changed goes to the screen: all of it is 3 MiB to copy at 1x.
+    void Present(const std::vector<SDL_Rect>& changed) {
+        if (changed.empty()) return;
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(sdlWindow_, changed.data(),
+                                         static_cast<int>(changed.size())) != 0) {
+            SDL_RenderPresent(renderer_);
         }
     }
 
@@ -337,6 +349,9 @@ class GameLoop {
         SetIcon(form_->window.Icon());
         // The music the activation started plays from its beginning once the device is open.
         audio_.Open();
+        // The high-score table, the menu's F2, made ready: its picture and texts would
+        // otherwise take milliseconds at the first press.
+        painter_.Prepare(form_->HighPanel);
     }
 
     SDL_Window* sdlWindow_;

@@ -55,6 +55,10 @@ void OffscreenCanvas::Draw(const tk::Window& window) {
     SDL_RenderFlush(parts_->renderer.get());
 }
 
+void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
+    parts_->painter.DecodeAhead(image);
+}
+
 void OffscreenCanvas::RedrawAll() {
     parts_->painter.RedrawAll();
 }

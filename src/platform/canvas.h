@@ -22,6 +22,8 @@ class OffscreenCanvas {
     // Draws one frame of the window, finished when this returns: the canvas then shows all
     // of it, though only what changed since the last frame was drawn again.
     void Draw(const tk::Window& window);
+    // Decodes a large built-in picture ahead on a thread of its own (Painter::DecodeAhead).
+    void DecodeAhead(const tk::Image& image);
     // The next Draw draws the whole frame again.
     void RedrawAll();
     // Where the last Draw drew, in screen pixels.

@@ -131,6 +131,9 @@ class GameLoop {
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
         window.SetScreenSize(display.w / scale_, display.h / scale_);
+        // The menu picture is all of the first frame: it is decoded while the activation reads
+        // the sound library.
+        painter_.DecodeAhead(form_->Img0.GetPicture());
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
         // The first frame goes out before anything is read from the desktop: the first look

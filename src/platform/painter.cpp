@@ -84,6 +84,7 @@ Painter::Painter(SDL_Renderer* renderer, int scale)
     : renderer_(renderer), scale_(std::max(1, scale)) {}
 
 Painter::~Painter() {
+    FinishAhead();
     for (auto& [bitmap, textures] : bitmaps_) {
         Forget(textures.plain);
         Forget(textures.keyed);
@@ -548,7 +549,67 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     return cached.texture != nullptr ? &cached : nullptr;
 }
 
+void Painter::DecodeAhead(const tk::Image& image) {
+    if (ahead_ || !image) return;
+    const int texels = std::min(scale_, tk::kLargestArtworkScale);
+    const tk::PictureFile* file = image->Artwork(texels);
+    const int width = image->Width() * texels;
+    const int height = image->Height() * texels;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+    if (file == nullptr || bytes <= kLargePicture * sizeof(std::uint32_t)) return;
+    if (bitmaps_.contains(image.get())) return;
+    MakeRoomFor(bytes);
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* target = nullptr;
+    int pitch = 0;
+    if (made == nullptr || SDL_LockTexture(made, nullptr, &target, &pitch) != 0) {
+        // Made as any other picture when it is first drawn.
+        if (made != nullptr) SDL_DestroyTexture(made);
+        return;
+    }
+    largeBytes_ += bytes;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->image = image;
+    ahead_->texture = Texture{made, 0, width, height, frame_, true};
+    // The thread touches nothing but the file's bytes, its pixels and its own failure.
+    ahead_->decoding = std::thread([file, target, pitch, width, ahead = ahead_.get()] {
+        try {
+            tk::DecodePng(*file, [&](int y, const Rgb* from) {
+                auto* row = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(target) + static_cast<std::ptrdiff_t>(y) * pitch);
+                for (int x = 0; x < width; ++x)
+                    row[x] = Opaque(from[x]);
+            });
+        } catch (const std::exception& error) {
+            ahead->failure = error.what();
+        }
+    });
+}
+
+void Painter::FinishAhead() {
+    if (!ahead_) return;
+    ahead_->decoding.join();
+    Texture& texture = ahead_->texture;
+    SDL_UnlockTexture(texture.texture);
+    if (!ahead_->failure.empty()) {
+        std::fprintf(stderr, "Plimbo: %s\n", ahead_->failure.c_str());
+        Forget(texture);  // the picture is left out, as one that failed when first drawn
+    } else {
+        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
+        texture.serial = ++serials_;
+        texture.lastFrame = frame_;
+        BitmapTextures& entry = bitmaps_[ahead_->image.get()];
+        entry.keep = ahead_->image;
+        entry.plain = texture;
+    }
+    ahead_.reset();
+}
+
 const Painter::Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
+    if (ahead_ && ahead_->image == image) FinishAhead();
     BitmapTextures& entry = bitmaps_[image.get()];
     entry.keep = image;
     Texture& texture = transparent ? entry.keyed : entry.plain;

@@ -10,8 +10,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +39,10 @@ class Painter {
     // Makes the textures a component and its shown children need, as if it were shown, so
     // that its first showing costs no more than the next ones. Draws nothing.
     void Prepare(const tk::Component& component);
+    // Starts decoding a large opaque built-in picture into its texture on a thread of its
+    // own, while the caller goes on; drawing it waits for the end of the decoding. For the
+    // menu picture, which is all of the first frame: it is decoded during the activation.
+    void DecodeAhead(const tk::Image& image);
     // The next frame is drawn whole: the target has lost what it showed.
     void RedrawAll() { redrawAll_ = true; }
     // Where the last Paint drew, in screen pixels, none overlapping: empty when the frame
@@ -134,6 +140,16 @@ class Painter {
     const TextTexture* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
     SDL_Rect OnScreen(const tk::Rect& rect) const;
 
+    // A picture being decoded on a thread of its own into its locked texture.
+    struct Ahead {
+        tk::Image image;
+        Texture texture;
+        std::thread decoding;
+        std::string failure;  // why the decoding failed; empty when it did not
+    };
+    // Waits for the picture decoded ahead and takes its texture into the cache.
+    void FinishAhead();
+
     const Texture* BitmapTexture(const tk::Image& image, bool transparent);
     bool MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& texture);
     // Lets go of the large textures not drawn in this frame, least recently drawn first,
@@ -161,6 +177,7 @@ class Painter {
     std::vector<SDL_Rect> changed_;
     SDL_Point lastSize_{-1, -1};  // of the target, at the last frame
     bool redrawAll_ = true;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace plimbo::platform

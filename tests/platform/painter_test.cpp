@@ -423,6 +423,32 @@ TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
     EXPECT_TRUE(canvas.Changed().empty()) << "an unchanged frame draws nothing";
 }
 
+TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
+    const int s = Scale();
+    {
+        // Let go before it is drawn: the decoding is waited for.
+        OffscreenCanvas unused(1024, 768, s);
+        unused.DecodeAhead(form.Img0.GetPicture());
+    }
+    canvas.DecodeAhead(form.Img0.GetPicture());
+    canvas.Draw(form.window);
+    OffscreenCanvas plain(1024, 768, s);
+    plain.Draw(form.window);
+    int differing = 0;
+    for (int y = 0; y < 768 * s; ++y) {
+        for (int x = 0; x < 1024 * s; ++x)
+            differing += canvas.Pixel(x, y) != plain.Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(canvas.LargeTextureBytes(), plain.LargeTextureBytes());
+    // Once drawn, it is kept and let go as any other large picture.
+    form.PanelIntro.Hide();
+    canvas.Draw(form.window);
+    form.PanelIntro.Show();
+    canvas.Draw(form.window);
+    EXPECT_EQ(canvas.Pixel(512 * s, 700 * s), Art(form.Img0, 512 * s, 700 * s));
+}
+
 TEST_F(PainterTest, APictureGivenAnotherBitmapOrMovedIsDrawnAgainWhereItWasAndIs) {
     tk::Picture picture(window, "picture", {10, 10, 20, 20}, true, {});
     picture.SetPicture(tk::SolidImage(20, 20, kRed));

@@ -10,7 +10,7 @@
 #     and put away; Down and Up in LTris's menu), milliseconds to the first changed pixel;
 #   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
 #     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
-#   - idle CPU on the menu over 10 s, as % of one core;
+#   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core;
 #   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
 #     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
@@ -244,6 +244,31 @@ idle() {
 }
 idle plimbo
 [[ -n $ltris && -z $quick ]] && idle ltris
+
+# CPU while a game runs by itself (the game's falling pieces, LTris's demo game), over 8 s.
+if [[ -z $quick ]]; then
+    echo "== CPU in a game over 8 s (% of one core)"
+    in_game() {
+        local program=$1 before after
+        launch "$program"
+        case $program in
+            plimbo) xdotool key F1 ;;
+            ltris) for key in Down Return Down Return; do
+                xdotool key "$key"
+                sleep 0.4
+            done ;;
+        esac
+        sleep 0.5
+        before=$(cpu_ticks "$game_pid")
+        sleep 8
+        after=$(cpu_ticks "$game_pid")
+        awk -v t="$((after - before))" -v hz="$ticks" -v l="$(label_of "$program")" \
+            'BEGIN { printf "%-22s %.2f%%\n", l ":", 100 * t / hz / 8 }'
+        finish
+    }
+    in_game plimbo
+    [[ -n $ltris ]] && in_game ltris
+fi
 
 stop_xvfb
 if [[ -z $quick ]]; then

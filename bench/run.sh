@@ -155,9 +155,9 @@ keys() {
 keys "Plimbo (F2, Enter)" F2,Return "$game"
 [[ -n $ltris && -z $quick ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
 
-ticks=$(getconf CLK_TCK)
-# utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Nanoseconds a process's threads have run, to the nanosecond (the scheduler's own count;
+# /proc/PID/stat counts whole clock ticks of 10 ms, too coarse for a fraction of a percent).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 status_mb() {
     awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null ||
         echo "(ended)"
@@ -234,12 +234,12 @@ idle() {
     local program=$1 label before after
     label=$(label_of "$program")
     launch "$program"
-    before=$(cpu_ticks "$game_pid")
+    before=$(cpu_ns "$game_pid")
     sleep "$idle_seconds"
-    after=$(cpu_ticks "$game_pid")
-    awk -v t="$((after - before))" -v hz="$ticks" -v l="$label" -v s="$idle_seconds" \
+    after=$(cpu_ns "$game_pid")
+    awk -v t="$((after - before))" -v l="$label" -v s="$idle_seconds" \
         -v th="$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")" \
-        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / hz / s, th }'
+        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / 1e9 / s, th }'
     finish
 }
 idle plimbo
@@ -259,11 +259,11 @@ if [[ -z $quick ]]; then
             done ;;
         esac
         sleep 0.5
-        before=$(cpu_ticks "$game_pid")
+        before=$(cpu_ns "$game_pid")
         sleep 8
-        after=$(cpu_ticks "$game_pid")
-        awk -v t="$((after - before))" -v hz="$ticks" -v l="$(label_of "$program")" \
-            'BEGIN { printf "%-22s %.2f%%\n", l ":", 100 * t / hz / 8 }'
+        after=$(cpu_ns "$game_pid")
+        awk -v t="$((after - before))" -v l="$(label_of "$program")" \
+            'BEGIN { printf "%-22s %.2f%%\n", l ":", 100 * t / 1e9 / 8 }'
         finish
     }
     in_game plimbo

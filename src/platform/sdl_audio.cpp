@@ -12,9 +12,9 @@ namespace {
 
 // 1024 frames, 23 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
 // and the sound server holds one buffer, so a cue reaches the speaker 23 to 46 ms later
-// (plus the sound card's own delay), still well inside a frame of the eye's. Mixing a buffer
-// takes microseconds; waking up for it costs more, and the menu music keeps the device busy
-// all the time: at 512 frames the sound thread alone took 0.35% of a core on the menu.
+// (plus the sound card's own delay). Mixing a buffer takes microseconds; waking up for it
+// costs more, and the menu music keeps the device busy all the time: at 512 frames the sound
+// thread alone took 0.35% of a core on the menu.
 constexpr int kBufferFrames = 1024;
 
 }  // namespace

@@ -27,6 +27,7 @@ void BM_DrawGameScreen(benchmark::State& state) {
     plimbo::platform::OffscreenCanvas canvas(1024, 768, static_cast<int>(state.range(1)));
     canvas.Draw(form.window);  // the textures are made once, on the first frame
     for (auto _ : state) {
+        canvas.RedrawAll();  // a whole frame, not just what changed: nothing has
         canvas.Draw(form.window);
         benchmark::DoNotOptimize(canvas.Pixel(512, 384));
     }

@@ -10,7 +10,7 @@
 #     and put away; Down and Up in LTris's menu), milliseconds to the first changed pixel;
 #   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
 #     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
-#   - idle CPU on the menu over 10 s, as % of one core;
+#   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core;
 #   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
 #     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
@@ -155,9 +155,9 @@ keys() {
 keys "Plimbo (F2, Enter)" F2,Return "$game"
 [[ -n $ltris && -z $quick ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
 
-ticks=$(getconf CLK_TCK)
-# utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Nanoseconds a process's threads have run, to the nanosecond (the scheduler's own count;
+# /proc/PID/stat counts whole clock ticks of 10 ms, too coarse for a fraction of a percent).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 status_mb() {
     awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null ||
         echo "(ended)"
@@ -234,16 +234,41 @@ idle() {
     local program=$1 label before after
     label=$(label_of "$program")
     launch "$program"
-    before=$(cpu_ticks "$game_pid")
+    before=$(cpu_ns "$game_pid")
     sleep "$idle_seconds"
-    after=$(cpu_ticks "$game_pid")
-    awk -v t="$((after - before))" -v hz="$ticks" -v l="$label" -v s="$idle_seconds" \
+    after=$(cpu_ns "$game_pid")
+    awk -v t="$((after - before))" -v l="$label" -v s="$idle_seconds" \
         -v th="$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")" \
-        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / hz / s, th }'
+        'BEGIN { printf "%-22s %.2f%%, %d threads\n", l ":", 100 * t / 1e9 / s, th }'
     finish
 }
 idle plimbo
 [[ -n $ltris && -z $quick ]] && idle ltris
+
+# CPU while a game runs by itself (the game's falling pieces, LTris's demo game), over 8 s.
+if [[ -z $quick ]]; then
+    echo "== CPU in a game over 8 s (% of one core)"
+    in_game() {
+        local program=$1 before after
+        launch "$program"
+        case $program in
+            plimbo) xdotool key F1 ;;
+            ltris) for key in Down Return Down Return; do
+                xdotool key "$key"
+                sleep 0.4
+            done ;;
+        esac
+        sleep 0.5
+        before=$(cpu_ns "$game_pid")
+        sleep 8
+        after=$(cpu_ns "$game_pid")
+        awk -v t="$((after - before))" -v l="$(label_of "$program")" \
+            'BEGIN { printf "%-22s %.2f%%\n", l ":", 100 * t / 1e9 / 8 }'
+        finish
+    }
+    in_game plimbo
+    [[ -n $ltris ]] && in_game ltris
+fi
 
 stop_xvfb
 if [[ -z $quick ]]; then

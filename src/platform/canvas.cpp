@@ -55,6 +55,21 @@ void OffscreenCanvas::Draw(const tk::Window& window) {
     SDL_RenderFlush(parts_->renderer.get());
 }
 
+void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
+    parts_->painter.DecodeAhead(image);
+}
+
+void OffscreenCanvas::RedrawAll() {
+    parts_->painter.RedrawAll();
+}
+
+std::vector<tk::Rect> OffscreenCanvas::Changed() const {
+    std::vector<tk::Rect> changed;
+    for (const SDL_Rect& r : parts_->painter.Changed())
+        changed.push_back({r.x, r.y, r.w, r.h});
+    return changed;
+}
+
 tk::Rgb OffscreenCanvas::Pixel(int x, int y) const {
     const SDL_Surface* s = parts_->surface.get();
     assert(x >= 0 && y >= 0 && x < s->w && y < s->h && "pixel outside the canvas");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "toolkit/window.h"
 
@@ -17,8 +18,15 @@ class OffscreenCanvas {
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
-    // Draws one whole frame of the window, finished when this returns.
+    // Draws one frame of the window, finished when this returns: the canvas then shows all
+    // of it, though only what changed since the last frame was drawn again.
     void Draw(const tk::Window& window);
+    // Decodes a large built-in picture ahead on a thread of its own (Painter::DecodeAhead).
+    void DecodeAhead(const tk::Image& image);
+    // The next Draw draws the whole frame again.
+    void RedrawAll();
+    // Where the last Draw drew, in screen pixels.
+    std::vector<tk::Rect> Changed() const;
     // A screen pixel of the last frame.
     tk::Rgb Pixel(int x, int y) const;
     // Bytes held by the textures of large pictures.

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/held_keys.h"
 #include "platform/keys.h"
@@ -28,6 +30,11 @@ namespace {
 
 // Blocks of at least this size are mapped from the system on their own.
 [[maybe_unused]] constexpr int kOwnMappingBytes = 256 << 10;
+
+// What the first frame does not need waits until the window has been shown whole (its first
+// exposure: under a window manager the first frame may go out before the window can be seen,
+// and is shown again then), or this long after the first frame when no exposure comes.
+constexpr std::uint64_t kExposureWait = 100;  // milliseconds
 
 // A message box shows at most this much: a damaged high-score file can put a line of any
 // length into its message.
@@ -130,6 +137,9 @@ class GameLoop {
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
         window.SetScreenSize(display.w / scale_, display.h / scale_);
+        // The menu picture is all of the first frame: it is decoded while the activation reads
+        // the sound library.
+        painter_.DecodeAhead(form_->Img0.GetPicture());
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
         // The first frame goes out before anything is read from the desktop: the first look
@@ -145,6 +155,11 @@ class GameLoop {
             if (Ended()) break;
             DrawIfNeeded();
             if (Ended()) break;
+            if (!afterFirstFrameDone_ && (shownWhole_ || Now() >= firstFrameAt_ + kExposureWait)) {
+                afterFirstFrameDone_ = true;
+                AfterFirstFrame();
+                if (Ended()) break;
+            }
             if (SDL_WaitEventTimeout(&event, Timeout())) Handle(event);
         }
         return 0;
@@ -155,9 +170,14 @@ class GameLoop {
 
     bool Ended() const { return quit_ || form_->window.Closed(); }
 
-    // Milliseconds until the next timer falls due; -1 (wait for an event) when none will.
+    // Milliseconds until the next timer falls due (or the work after the first frame);
+    // -1 (wait for an event) when none will.
     int Timeout() const {
-        const auto due = form_->window.GetTimers().NextDue();
+        auto due = form_->window.GetTimers().NextDue();
+        if (!afterFirstFrameDone_) {
+            due = std::min(due.value_or(std::numeric_limits<std::uint64_t>::max()),
+                           firstFrameAt_ + kExposureWait);
+        }
         if (!due) return -1;
         const std::uint64_t now = Now();
         if (*due <= now) return 0;
@@ -320,13 +340,29 @@ class GameLoop {
     void DrawIfNeeded() {
         tk::Window& window = form_->window;
         if (!window.NeedsRedraw() && !exposed_) return;
-        painter_.Paint(window);
-        SDL_RenderPresent(renderer_);
-        window.Drawn();
+        // Shown again unchanged, the frame goes out as the window's framebuffer still holds it;
+        // that fails when SDL has let go of the framebuffer (a new size), and it is drawn anew.
+        if (window.NeedsRedraw() || SDL_UpdateWindowSurface(sdlWindow_) != 0) {
+            if (exposed_) painter_.RedrawAll();
+            painter_.Paint(window);
+            Present(painter_.Changed());
+            window.Drawn();
+        }
+        if (exposed_ && firstFrameDrawn_) shownWhole_ = true;
         exposed_ = false;
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
-            AfterFirstFrame();
+            firstFrameAt_ = Now();
+        }
+    }
+
+    // Only what changed goes to the screen: all of it is 3 MiB to copy at 1x.
+    void Present(const std::vector<SDL_Rect>& changed) {
+        if (changed.empty()) return;
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(sdlWindow_, changed.data(),
+                                         static_cast<int>(changed.size())) != 0) {
+            SDL_RenderPresent(renderer_);
         }
     }
 
@@ -337,6 +373,9 @@ class GameLoop {
         SetIcon(form_->window.Icon());
         // The music the activation started plays from its beginning once the device is open.
         audio_.Open();
+        // The high-score table, the menu's F2, made ready: its picture and texts would
+        // otherwise take milliseconds at the first press.
+        painter_.Prepare(form_->HighPanel);
     }
 
     SDL_Window* sdlWindow_;
@@ -354,6 +393,9 @@ class GameLoop {
     bool exposed_ = false;
     bool quit_ = false;
     bool firstFrameDrawn_ = false;
+    std::uint64_t firstFrameAt_ = 0;
+    bool shownWhole_ = false;  // exposed since the first frame, and shown
+    bool afterFirstFrameDone_ = false;
     bool maximiseAfterFirstFrame_ = false;
 };
 

@@ -36,6 +36,9 @@ constexpr std::size_t kLargePicture = 256 * 256;
 constexpr std::size_t kLargeTextureBudget = std::size_t{5} << 20;  // bytes, times scale squared
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
+// Beyond these many separate rectangles changed in a frame, the one around them all is
+// drawn: each rectangle costs a pass over the frame's steps and a request to the display.
+constexpr std::size_t kMostChanges = 8;
 
 constexpr std::uint32_t Opaque(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
@@ -81,6 +84,7 @@ Painter::Painter(SDL_Renderer* renderer, int scale)
     : renderer_(renderer), scale_(std::max(1, scale)) {}
 
 Painter::~Painter() {
+    FinishAhead();
     for (auto& [bitmap, textures] : bitmaps_) {
         Forget(textures.plain);
         Forget(textures.keyed);
@@ -90,9 +94,23 @@ Painter::~Painter() {
     }
 }
 
+bool Painter::Step::operator==(const Step& other) const {
+    return serial == other.serial && colour == other.colour && SDL_RectEquals(&to, &other.to) &&
+           SDL_RectEquals(&clip, &other.clip) && SDL_RectEquals(&from, &other.from);
+}
+
+std::size_t Painter::StepHash::operator()(const Step& step) const {
+    std::uint64_t h = step.serial * 0x9E3779B97F4A7C15ull ^ step.colour;
+    for (const SDL_Rect* r : {&step.to, &step.clip, &step.from}) {
+        for (const int v : {r->x, r->y, r->w, r->h})
+            h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 void Painter::Paint(const tk::Window& window) {
     ++frame_;
-    SetClip(nullptr);
+    steps_.clear();
     const Rect all{0, 0, window.Width(), window.Height()};
     const std::size_t first = TopCover(window, 0, 0, all);
     int width = 0;
@@ -100,14 +118,157 @@ void Painter::Paint(const tk::Window& window) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     // A screen that is no whole multiple of the scale keeps a strip that no window pixel covers.
     if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
-        const Rgb back = window.Colour();
-        SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
-        SDL_RenderClear(renderer_);
+        FillStep({0, 0, width, height}, window.Colour());
     }
     PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
-    SetClip(nullptr);
+    FindChanges(width, height);
+    TakeInStretchedSteps({0, 0, width, height});
+    for (const SDL_Rect& area : changed_)
+        Draw(area);
+    lastSteps_.swap(steps_);
+    lastSize_ = {width, height};
+    redrawAll_ = false;
     ForgetOldTexts();
     if (bitmaps_.size() >= bitmapsAtLastSweep_ + kBitmapSweepEvery) ForgetUnusedBitmaps();
+}
+
+void Painter::FindChanges(int width, int height) {
+    changed_.clear();
+    const SDL_Rect screen{0, 0, width, height};
+    if (redrawAll_ || lastSize_.x != width || lastSize_.y != height) {
+        AddChange(screen, screen);
+        return;
+    }
+    // The steps both frames share in the same order are matched up; wherever a step of
+    // either frame is left unmatched, the frame is drawn again. A pixel outside those places
+    // is covered by matched steps alone, the same ones in the same order: it has not changed.
+    const std::vector<Step>& before = lastSteps_;
+    const std::vector<Step>& now = steps_;
+    std::size_t head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail]) {
+        ++tail;
+    }
+    const std::size_t beforeEnd = before.size() - tail;
+    const std::size_t nowEnd = now.size() - tail;
+    if (head == beforeEnd || head == nowEnd) {
+        for (std::size_t k = head; k < beforeEnd; ++k)
+            AddChange(before[k].clip, screen);
+        for (std::size_t k = head; k < nowEnd; ++k)
+            AddChange(now[k].clip, screen);
+        return;
+    }
+    // In between, each step of this frame takes the first like step of the last frame after
+    // the one matched before it.
+    struct Alike {
+        std::vector<std::size_t> at;  // in the last frame, in order
+        std::size_t next = 0;
+    };
+    std::unordered_map<Step, Alike, StepHash> earlier;
+    earlier.reserve(beforeEnd - head);
+    for (std::size_t k = head; k < beforeEnd; ++k)
+        earlier[before[k]].at.push_back(k);
+    std::vector<bool> matched(beforeEnd - head, false);
+    std::size_t after = head;  // the last frame's steps before this one are passed
+    for (std::size_t k = head; k < nowEnd; ++k) {
+        const auto it = earlier.find(now[k]);
+        if (it != earlier.end()) {
+            Alike& alike = it->second;
+            while (alike.next < alike.at.size() && alike.at[alike.next] < after)
+                ++alike.next;
+            if (alike.next < alike.at.size()) {
+                const std::size_t match = alike.at[alike.next++];
+                matched[match - head] = true;
+                after = match + 1;
+                continue;
+            }
+        }
+        AddChange(now[k].clip, screen);
+    }
+    for (std::size_t k = head; k < beforeEnd; ++k) {
+        if (!matched[k - head]) AddChange(before[k].clip, screen);
+    }
+}
+
+void Painter::TakeInStretchedSteps(const SDL_Rect& screen) {
+    // A stretched copy clipped anywhere else than it always is would pick its source pixels
+    // a little differently (SDL rounds the clipped part's source anew): one that is to be
+    // drawn again is drawn again whole.
+    for (bool more = true; more;) {
+        more = false;
+        for (const Step& step : steps_) {
+            if (step.texture == nullptr || (step.from.w == step.to.w && step.from.h == step.to.h))
+                continue;
+            for (const SDL_Rect& area : changed_) {
+                SDL_Rect both;
+                if (SDL_IntersectRect(&step.clip, &area, &both) &&
+                    !SDL_RectEquals(&both, &step.clip)) {
+                    AddChange(step.clip, screen);
+                    more = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Painter::AddChange(SDL_Rect rect, const SDL_Rect& screen) {
+    if (!SDL_IntersectRect(&rect, &screen, &rect)) return;
+    // Rectangles that overlap become one, so that no pixel is drawn twice.
+    for (std::size_t k = 0; k < changed_.size();) {
+        if (SDL_HasIntersection(&changed_[k], &rect)) {
+            SDL_UnionRect(&changed_[k], &rect, &rect);
+            changed_.erase(changed_.begin() + static_cast<std::ptrdiff_t>(k));
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+    changed_.push_back(rect);
+    if (changed_.size() > kMostChanges) {
+        SDL_Rect around = changed_.front();
+        for (const SDL_Rect& r : changed_)
+            SDL_UnionRect(&around, &r, &around);
+        changed_.assign(1, around);
+    }
+}
+
+void Painter::Draw(const SDL_Rect& area) {
+    // What lies under the topmost step that hides the whole area is not drawn.
+    std::size_t first = steps_.size();
+    while (first > 0) {
+        const Step& step = steps_[--first];
+        SDL_Rect within;
+        if (step.opaque && SDL_IntersectRect(&step.clip, &area, &within) &&
+            SDL_RectEquals(&within, &area)) {
+            break;
+        }
+    }
+    for (std::size_t k = first; k < steps_.size(); ++k) {
+        const Step& step = steps_[k];
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&step.clip, &area, &shown)) continue;
+        const bool stretched =
+            step.texture != nullptr && (step.from.w != step.to.w || step.from.h != step.to.h);
+        // Stretched copies are clipped by the renderer, the rest by hand.
+        SetClip(stretched ? &shown : nullptr);
+        if (step.texture == nullptr) {
+            SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(step.colour >> 16),
+                                   static_cast<Uint8>(step.colour >> 8),
+                                   static_cast<Uint8>(step.colour), 255);
+            SDL_RenderFillRect(renderer_, &shown);
+        } else if (!stretched) {
+            const SDL_Rect from{step.from.x + shown.x - step.to.x,
+                                step.from.y + shown.y - step.to.y, shown.w, shown.h};
+            SDL_RenderCopy(renderer_, step.texture, &from, &shown);
+        } else {
+            SDL_RenderCopy(renderer_, step.texture, &step.from, &step.to);
+        }
+    }
+    SetClip(nullptr);
 }
 
 std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, const Rect& clip) {
@@ -137,8 +298,18 @@ void Painter::PaintChildren(const tk::Component& parent, int left, int top, cons
     }
 }
 
+void Painter::Prepare(const tk::Component& component) {
+    // Written down, then forgotten: a clip as large as any text keeps every caption whole.
+    const std::size_t kept = steps_.size();
+    PaintShown(component, 0, 0, Rect{0, 0, 1 << 20, 1 << 20});
+    steps_.resize(kept);
+}
+
 void Painter::PaintComponent(const tk::Component& component, int left, int top, const Rect& clip) {
-    if (!component.Visible()) return;
+    if (component.Visible()) PaintShown(component, left, top, clip);
+}
+
+void Painter::PaintShown(const tk::Component& component, int left, int top, const Rect& clip) {
     Rect box = Offset(component.DrawRect(), left, top);
     const auto* label = dynamic_cast<const tk::Label*>(&component);
     if (label != nullptr && label->GetLook().sizesToText) {
@@ -187,7 +358,7 @@ void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Re
     const Rect at = picture.GetLook().stretched
                         ? box
                         : Rect{box.left, box.top, image->Width(), image->Height()};
-    Copy(texture->texture, texture->width, texture->height, OnScreen(at), clip);
+    Copy(texture->texture, texture->serial, texture->width, texture->height, OnScreen(at), clip);
 }
 
 void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
@@ -227,8 +398,8 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     if (const TextTexture* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
                                              enabled ? font.colour : kDisabledText)) {
         if (entry->width > room) x += room - entry->width;
-        Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height},
-             textClip);
+        Copy(entry->texture, entry->serial, entry->width, entry->height,
+             {x, y, entry->width, entry->height}, textClip);
         width = entry->width;
     }
     if (&edit == edit.Owner().Focus()) {
@@ -236,10 +407,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
         const SDL_Rect caret{x + width, y, scale_, textHeight};
         const SDL_Rect within = OnScreen(textClip);
         SDL_Rect shown;
-        if (SDL_IntersectRect(&caret, &within, &shown)) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &shown);
-        }
+        if (SDL_IntersectRect(&caret, &within, &shown)) FillStep(shown, tk::kBlack);
     }
 }
 
@@ -282,9 +450,15 @@ void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect&
 void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
     const Rect r = rect.Intersect(clip);
     if (r.Empty()) return;
-    const SDL_Rect sdl = OnScreen(r);
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255);
-    SDL_RenderFillRect(renderer_, &sdl);
+    FillStep(OnScreen(r), colour);
+}
+
+void Painter::FillStep(const SDL_Rect& to, Rgb colour) {
+    Step step;
+    step.colour = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+    step.to = to;
+    step.clip = to;
+    steps_.push_back(step);
 }
 
 void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
@@ -296,20 +470,24 @@ void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
     Fill({right, rect.top, 1, rect.height}, dark, clip);
 }
 
-void Painter::Copy(SDL_Texture* texture, int width, int height, const SDL_Rect& at,
-                   const Rect& clip) {
+void Painter::Copy(SDL_Texture* texture, std::uint64_t serial, int width, int height,
+                   const SDL_Rect& at, const Rect& clip) {
     const SDL_Rect within = OnScreen(clip);
+    Step step;
+    if (!SDL_IntersectRect(&at, &within, &step.clip)) return;
+    step.texture = texture;
+    step.serial = serial;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    step.opaque = blend == SDL_BLENDMODE_NONE;
+    step.from = {0, 0, width, height};
+    step.to = at;
     if (at.w == width && at.h == height) {
-        // Unscaled: clip by hand, which keeps the renderer's clip rectangle untouched.
-        SDL_Rect shown;
-        if (!SDL_IntersectRect(&at, &within, &shown)) return;
-        const SDL_Rect src{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-        SDL_RenderCopy(renderer_, texture, &src, &shown);
-        return;
+        // Unscaled: only the part shown.
+        step.from = {step.clip.x - at.x, step.clip.y - at.y, step.clip.w, step.clip.h};
+        step.to = step.clip;
     }
-    SetClip(&clip);
-    SDL_RenderCopy(renderer_, texture, nullptr, &at);
-    SetClip(nullptr);
+    steps_.push_back(step);
 }
 
 SDL_Rect Painter::OnScreen(const Rect& rect) const {
@@ -330,7 +508,8 @@ SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colou
     const int shown = (clip.left + clip.width) * scale_ - x;  // screen pixels
     const TextTexture* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
     if (entry == nullptr) return {0, 0};
-    Copy(entry->texture, entry->width, entry->height, {x, y, entry->width, entry->height}, clip);
+    Copy(entry->texture, entry->serial, entry->width, entry->height,
+         {x, y, entry->width, entry->height}, clip);
     return {entry->width, entry->height};
 }
 
@@ -354,6 +533,7 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
         if (SDL_Surface* surface =
                 TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255})) {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            entry.serial = ++serials_;
             entry.width = surface->w;
             entry.height = surface->h;
             SDL_FreeSurface(surface);
@@ -369,7 +549,67 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     return cached.texture != nullptr ? &cached : nullptr;
 }
 
+void Painter::DecodeAhead(const tk::Image& image) {
+    if (ahead_ || !image) return;
+    const int texels = std::min(scale_, tk::kLargestArtworkScale);
+    const tk::PictureFile* file = image->Artwork(texels);
+    const int width = image->Width() * texels;
+    const int height = image->Height() * texels;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+    if (file == nullptr || bytes <= kLargePicture * sizeof(std::uint32_t)) return;
+    if (bitmaps_.contains(image.get())) return;
+    MakeRoomFor(bytes);
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* target = nullptr;
+    int pitch = 0;
+    if (made == nullptr || SDL_LockTexture(made, nullptr, &target, &pitch) != 0) {
+        // Made as any other picture when it is first drawn.
+        if (made != nullptr) SDL_DestroyTexture(made);
+        return;
+    }
+    largeBytes_ += bytes;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->image = image;
+    ahead_->texture = Texture{made, 0, width, height, frame_, true};
+    // The thread touches nothing but the file's bytes, its pixels and its own failure.
+    ahead_->decoding = std::thread([file, target, pitch, width, ahead = ahead_.get()] {
+        try {
+            tk::DecodePng(*file, [&](int y, const Rgb* from) {
+                auto* row = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(target) + static_cast<std::ptrdiff_t>(y) * pitch);
+                for (int x = 0; x < width; ++x)
+                    row[x] = Opaque(from[x]);
+            });
+        } catch (const std::exception& error) {
+            ahead->failure = error.what();
+        }
+    });
+}
+
+void Painter::FinishAhead() {
+    if (!ahead_) return;
+    ahead_->decoding.join();
+    Texture& texture = ahead_->texture;
+    SDL_UnlockTexture(texture.texture);
+    if (!ahead_->failure.empty()) {
+        std::fprintf(stderr, "Plimbo: %s\n", ahead_->failure.c_str());
+        Forget(texture);  // the picture is left out, as one that failed when first drawn
+    } else {
+        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
+        texture.serial = ++serials_;
+        texture.lastFrame = frame_;
+        BitmapTextures& entry = bitmaps_[ahead_->image.get()];
+        entry.keep = ahead_->image;
+        entry.plain = texture;
+    }
+    ahead_.reset();
+}
+
 const Painter::Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
+    if (ahead_ && ahead_->image == image) FinishAhead();
     BitmapTextures& entry = bitmaps_[image.get()];
     entry.keep = image;
     Texture& texture = transparent ? entry.keyed : entry.plain;
@@ -460,7 +700,7 @@ bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& t
     // A squeezed banner reads better blended than with rows left out; see-through pictures
     // keep whole pixels, or their edges would blend with the transparent ones.
     if (!transparent) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    texture = Texture{made, width, height, frame_, large};
+    texture = Texture{made, ++serials_, width, height, frame_, large};
     if (large) largeBytes_ += count * sizeof(std::uint32_t);
     return true;
 }
@@ -517,17 +757,16 @@ void Painter::ForgetOldTexts() {
     }
 }
 
-void Painter::SetClip(const Rect* clip) {
+void Painter::SetClip(const SDL_Rect* clip) {
     if (clip == nullptr) {
         if (!clipSet_) return;
         SDL_RenderSetClipRect(renderer_, nullptr);
         clipSet_ = false;
         return;
     }
-    const SDL_Rect sdl = OnScreen(*clip);
-    if (clipSet_ && SDL_RectEquals(&sdl, &clip_)) return;
-    SDL_RenderSetClipRect(renderer_, &sdl);
-    clip_ = sdl;
+    if (clipSet_ && SDL_RectEquals(clip, &clip_)) return;
+    SDL_RenderSetClipRect(renderer_, clip);
+    clip_ = *clip;
     clipSet_ = true;
 }
 

@@ -2,14 +2,20 @@
 // parents, colour-key transparency, all at a whole-number scale (2 on a screen of at least
 // 2048 x 1536). Bitmaps and texts become textures once and are reused; built-in pictures go
 // from their artwork at that scale straight into their textures.
+// A frame is first written down as its drawing steps and compared with the last frame's:
+// only the rectangles where the two differ are drawn again (a panel shown, a cell moved), so
+// that a key press does not cost a whole screen of pixels drawn and sent to the display.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "toolkit/window.h"
@@ -26,8 +32,22 @@ class Painter {
 
     int Scale() const { return scale_; }
 
-    // Draws one whole frame into the renderer's target; presenting it is the caller's.
+    // Draws one frame into the renderer's target, which still holds the last one: only where
+    // it differs from that (all of it the first time, after RedrawAll, or when the target's
+    // size has changed). Presenting it is the caller's.
     void Paint(const tk::Window& window);
+    // Makes the textures a component and its shown children need, as if it were shown, so
+    // that its first showing costs no more than the next ones. Draws nothing.
+    void Prepare(const tk::Component& component);
+    // Starts decoding a large opaque built-in picture into its texture on a thread of its
+    // own, while the caller goes on; drawing it waits for the end of the decoding. For the
+    // menu picture, which is all of the first frame: it is decoded during the activation.
+    void DecodeAhead(const tk::Image& image);
+    // The next frame is drawn whole: the target has lost what it showed.
+    void RedrawAll() { redrawAll_ = true; }
+    // Where the last Paint drew, in screen pixels, none overlapping: empty when the frame
+    // looked as the one before.
+    const std::vector<SDL_Rect>& Changed() const { return changed_; }
 
     // The size of a caption in a font, in window pixels (rounded up).
     SDL_Point TextSize(const std::string& text, const tk::Font& font);
@@ -41,7 +61,8 @@ class Painter {
   private:
     struct Texture {
         SDL_Texture* texture = nullptr;
-        int width = 0;  // texels
+        std::uint64_t serial = 0;  // never given to another texture
+        int width = 0;             // texels
         int height = 0;
         std::uint64_t lastFrame = 0;
         bool large = false;
@@ -55,10 +76,28 @@ class Painter {
     // that it is not tried again on every frame.
     struct TextTexture {
         SDL_Texture* texture = nullptr;
+        std::uint64_t serial = 0;
         int width = 0;  // screen pixels
         int height = 0;
         std::uint64_t lastFrame = 0;
         std::size_t bytes = 0;  // its pixels and its key
+    };
+
+    // One drawing step of a frame: a fill with `colour`, or a copy of `from` in a texture
+    // stretched onto `to`; either only within `clip` (screen pixels, inside `to`).
+    struct Step {
+        SDL_Texture* texture = nullptr;  // nullptr: a fill
+        std::uint64_t serial = 0;        // the texture's: the same pointer may be a new one
+        std::uint32_t colour = 0;
+        SDL_Rect from{};
+        SDL_Rect to{};
+        SDL_Rect clip{};
+        bool opaque = true;  // hides all that lies under `clip`
+        // Steps that look the same: of the same texture (by serial) or colour, in one place.
+        bool operator==(const Step& other) const;
+    };
+    struct StepHash {
+        std::size_t operator()(const Step& step) const;
     };
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -69,6 +108,8 @@ class Painter {
     void PaintChildren(const tk::Component& parent, int left, int top, const tk::Rect& clip,
                        std::size_t first);
     void PaintComponent(const tk::Component& component, int left, int top, const tk::Rect& clip);
+    // The same, shown or not.
+    void PaintShown(const tk::Component& component, int left, int top, const tk::Rect& clip);
     void PaintPicture(const tk::Picture& picture, const tk::Rect& box, const tk::Rect& clip);
     void PaintLabel(const tk::Label& label, const tk::Rect& box, const tk::Rect& clip);
     void PaintPanel(const tk::Panel& panel, const tk::Rect& box, const tk::Rect& clip);
@@ -80,8 +121,16 @@ class Painter {
     void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
     // Copies a whole texture onto `at`, in screen pixels, scaling it to fit.
-    void Copy(SDL_Texture* texture, int width, int height, const SDL_Rect& at,
+    void Copy(SDL_Texture* texture, std::uint64_t serial, int width, int height, const SDL_Rect& at,
               const tk::Rect& clip);
+    // Writes down a fill of `to` (screen pixels).
+    void FillStep(const SDL_Rect& to, tk::Rgb colour);
+    // Where this frame's steps differ from the last frame's, into changed_.
+    void FindChanges(int width, int height);
+    void AddChange(SDL_Rect rect, const SDL_Rect& screen);
+    void TakeInStretchedSteps(const SDL_Rect& screen);
+    // Carries out this frame's steps within `area`.
+    void Draw(const SDL_Rect& area);
     // Draws a caption with its top-left corner at (x, y) in screen pixels, as far as `clip`
     // lets it show; returns the size of what was drawn, in screen pixels.
     SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
@@ -91,6 +140,16 @@ class Painter {
     const TextTexture* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
     SDL_Rect OnScreen(const tk::Rect& rect) const;
 
+    // A picture being decoded on a thread of its own into its locked texture.
+    struct Ahead {
+        tk::Image image;
+        Texture texture;
+        std::thread decoding;
+        std::string failure;  // why the decoding failed; empty when it did not
+    };
+    // Waits for the picture decoded ahead and takes its texture into the cache.
+    void FinishAhead();
+
     const Texture* BitmapTexture(const tk::Image& image, bool transparent);
     bool MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& texture);
     // Lets go of the large textures not drawn in this frame, least recently drawn first,
@@ -99,7 +158,7 @@ class Painter {
     void Forget(Texture& texture);
     void ForgetUnusedBitmaps();
     void ForgetOldTexts();
-    void SetClip(const tk::Rect* clip);
+    void SetClip(const SDL_Rect* clip);
 
     SDL_Renderer* renderer_;
     int scale_;
@@ -112,6 +171,13 @@ class Painter {
     std::uint64_t frame_ = 0;
     bool clipSet_ = false;
     SDL_Rect clip_{};
+    std::uint64_t serials_ = 0;
+    std::vector<Step> steps_;      // this frame's
+    std::vector<Step> lastSteps_;  // the frame on the target
+    std::vector<SDL_Rect> changed_;
+    SDL_Point lastSize_{-1, -1};  // of the target, at the last frame
+    bool redrawAll_ = true;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace plimbo::platform

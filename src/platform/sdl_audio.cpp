@@ -10,10 +10,12 @@ namespace plimbo::platform {
 
 namespace {
 
-// 512 frames, 11.6 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
-// and the sound server holds one buffer, so a cue reaches the speaker 12 to 23 ms later
-// (plus the sound card's own delay). Mixing a buffer takes microseconds.
-constexpr int kBufferFrames = 512;
+// 1024 frames, 23 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
+// and the sound server holds one buffer, so a cue reaches the speaker 23 to 46 ms later
+// (plus the sound card's own delay). Mixing a buffer takes microseconds; waking up for it
+// costs more, and the menu music keeps the device busy all the time: at 512 frames the sound
+// thread alone took 0.35% of a core on the menu.
+constexpr int kBufferFrames = 1024;
 
 }  // namespace
 

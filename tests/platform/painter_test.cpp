@@ -383,6 +383,112 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
               Art(form.Img0, 512 * Scale(), 700 * Scale()));
 }
 
+// Each frame is drawn only where it differs from the last: after every step of a game the
+// canvas must look as a frame drawn whole on a fresh one.
+TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
+    const int s = Scale();
+    const auto differing = [&] {
+        OffscreenCanvas whole(1024, 768, s);
+        whole.Draw(form.window);
+        int n = 0;
+        for (int y = 0; y < 768 * s; ++y) {
+            for (int x = 0; x < 1024 * s; ++x)
+                n += canvas.Pixel(x, y) != whole.Pixel(x, y);
+        }
+        return n;
+    };
+    const auto press = [&](int key) { form.window.KeyDown(key, true); };
+    canvas.Draw(form.window);
+    press(113);  // F2: the high-score table over the menu
+    canvas.Draw(form.window);
+    // Only the panel is drawn again, the menu around it stays as it is.
+    const std::vector<tk::Rect> panel{{292 * s, 104 * s, 440 * s, 560 * s}};
+    EXPECT_EQ(canvas.Changed(), panel);
+    EXPECT_EQ(differing(), 0) << "the table shown";
+    press(13);  // Enter: put away
+    canvas.Draw(form.window);
+    EXPECT_EQ(canvas.Changed(), panel);
+    EXPECT_EQ(differing(), 0) << "the menu again";
+    press(112);  // F1: a game
+    for (int step = 0; step < 6; ++step) {
+        game.Wait(700);
+        if (step % 2 == 1) press(39);  // a step to the right
+        if (step == 3) press(40);      // a fast drop
+        canvas.Draw(form.window);
+        EXPECT_EQ(differing(), 0) << "in the game, step " << step;
+    }
+    press(27);  // Esc: the menu
+    canvas.Draw(form.window);
+    EXPECT_EQ(differing(), 0) << "the menu after the game";
+    canvas.Draw(form.window);
+    EXPECT_TRUE(canvas.Changed().empty()) << "an unchanged frame draws nothing";
+}
+
+TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
+    const int s = Scale();
+    {
+        // Let go before it is drawn: the decoding is waited for.
+        OffscreenCanvas unused(1024, 768, s);
+        unused.DecodeAhead(form.Img0.GetPicture());
+    }
+    canvas.DecodeAhead(form.Img0.GetPicture());
+    canvas.Draw(form.window);
+    OffscreenCanvas plain(1024, 768, s);
+    plain.Draw(form.window);
+    int differing = 0;
+    for (int y = 0; y < 768 * s; ++y) {
+        for (int x = 0; x < 1024 * s; ++x)
+            differing += canvas.Pixel(x, y) != plain.Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(canvas.LargeTextureBytes(), plain.LargeTextureBytes());
+    // Once drawn, it is kept and let go as any other large picture.
+    form.PanelIntro.Hide();
+    canvas.Draw(form.window);
+    form.PanelIntro.Show();
+    canvas.Draw(form.window);
+    EXPECT_EQ(canvas.Pixel(512 * s, 700 * s), Art(form.Img0, 512 * s, 700 * s));
+}
+
+TEST_F(PainterTest, APictureGivenAnotherBitmapOrMovedIsDrawnAgainWhereItWasAndIs) {
+    tk::Picture picture(window, "picture", {10, 10, 20, 20}, true, {});
+    picture.SetPicture(testing::SolidImage(20, 20, kRed));
+    EXPECT_EQ(At(15, 15), kRed);
+    picture.SetPicture(testing::SolidImage(20, 20, kGreen));  // the same size in the same place
+    EXPECT_EQ(At(15, 15), kGreen);
+    picture.SetLeft(50);
+    EXPECT_EQ(At(15, 15), kNavy) << "where it was";
+    EXPECT_EQ(canvas.Pixel(55, 15), kGreen);
+    canvas.RedrawAll();
+    EXPECT_EQ(At(55, 15), kGreen);
+    const std::vector<tk::Rect> all{{0, 0, 100, 100}};
+    EXPECT_EQ(canvas.Changed(), all);
+}
+
+TEST_F(PainterTest, AStretchedPictureDrawnAgainInPartLooksAsDrawnWhole) {
+    // Odd sizes, so that the source pixels fall unevenly on the screen.
+    std::vector<Rgb> pixels;
+    for (int k = 0; k < 7 * 5; ++k)
+        pixels.push_back({static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k * 91),
+                          static_cast<std::uint8_t>(255 - k * 13)});
+    tk::Picture stretched(window, "stretched", {3, 5, 83, 71}, true, {.stretched = true});
+    stretched.SetPicture(std::make_shared<tk::Bitmap>(7, 5, std::move(pixels)));
+    tk::Panel over(window, "over", {41, 37, 13, 11}, true, kGreen);
+    canvas.Draw(window);
+    for (const bool shown : {false, true, false}) {
+        over.SetVisible(shown);
+        canvas.Draw(window);
+        OffscreenCanvas whole(100, 100);
+        whole.Draw(window);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x)
+                differing += canvas.Pixel(x, y) != whole.Pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << (shown ? "the panel shown" : "the panel hidden");
+    }
+}
+
 // The peak of the process's resident memory so far, in bytes (VmHWM).
 std::size_t PeakResidentBytes() {
     std::ifstream status("/proc/self/status");

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Plimbo and runs every test: the format check, the README's ./play.sh, the optimised
 # build's tests (the real window under a virtual X display included), the README's benchmark
-# commands as it writes them, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer with assertions on, the game alone in the other build types and
-# with Clang, the Debian package from the Release build, and the fuzzers for 30 seconds each.
+# commands as it writes them, the same tests (but those of the whole game) built with
+# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the Debian package built
+# by the README's install commands, the game alone in the other build types and with Clang,
+# and the fuzzers for 30 seconds each.
 # Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,10 +45,12 @@ step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions 
 # the sanitizer build compiles; their figures are for people, not pass or fail.
 tests/readme_commands.sh bench >build/readme-bench.log 2>&1 &
 bench_pid=$!
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_GAME=OFF \
-    -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
+# The platform's own tests (drawing, mixing, the event loop) included; the tests that start
+# the whole game under a virtual display run in the optimised build only.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_BENCH=OFF \
+    -DPLIMBO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --label-exclude window
 bench_status=0
 wait "$bench_pid" || bench_status=$?
 cat build/readme-bench.log

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/sdl_audio.h"
+#include "support/resident_memory.h"
 
 namespace plimbo::platform {
 namespace {
@@ -145,16 +145,6 @@ TEST(MakeVoice, RefusesFormatsItCannotPlay) {
     EXPECT_FALSE(MakeVoice(Sound(1, 16, 0, {0, 0})));
 }
 
-// The peak of the process's resident memory so far, in bytes (VmHWM).
-std::size_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
 struct TExpanding {
     std::vector<TSoundRecord> Sounds;
     std::string Refusal;
@@ -193,7 +183,7 @@ TEST(LibraryRefusal, NamesTheSoundAndWhyBeforeAnyIsConverted) {
 }
 
 TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemory) {
-    const std::size_t before = PeakResidentBytes();
+    const std::size_t before = testing::PeakResidentBytes();
     // Four sounds of 3000 bytes at 1 Hz, as a 12 KB library would hold them.
     const std::vector<TSoundRecord> sounds(4, Sound(1, 8, 1, std::vector<std::uint8_t>(3000, 9)));
     {
@@ -205,7 +195,7 @@ TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemo
                   "Plimbo: sound 0: format tag 1, 8-bit mono at 1 Hz: converting it needs 2019 "
                   "MiB, more than the 256 MiB allowed\n");
     }
-    EXPECT_LT(PeakResidentBytes(), before + (std::size_t{64} << 20));
+    EXPECT_LT(testing::PeakResidentBytes(), before + (std::size_t{64} << 20));
 }
 
 TEST(MakeVoice, PanLowersOnlyTheFarSide) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
+#include "support/resident_memory.h"
 #include "support/solid_image.h"
 #include "toolkit/png.h"
 #include "toolkit/window.h"
@@ -489,16 +489,6 @@ TEST_F(PainterTest, AStretchedPictureDrawnAgainInPartLooksAsDrawnWhole) {
     }
 }
 
-// The peak of the process's resident memory so far, in bytes (VmHWM).
-std::size_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
 // Text is drawn as far as its box shows it: a row or a name of any length costs no more than
 // a box full of it.
 constexpr std::size_t kTextBound = std::size_t{16} << 20;  // the cache's bytes, and one frame
@@ -529,7 +519,9 @@ TEST(PainterOfLongText, ARowOfTenMegabytesShowsAsFarAsTheListReachesAndCostsLitt
     for (int x = 436 + 169; x < 436 + 200; ++x)
         EXPECT_FALSE(drawn(x)) << "and not past it, at x = " << x;
     EXPECT_LT(canvas.TextCacheBytes(), std::size_t{1} << 20);
-    EXPECT_LT(PeakResidentBytes(), kMemoryBound);
+    if (testing::kResidentMemoryIsTheGames) {
+        EXPECT_LT(testing::PeakResidentBytes(), kMemoryBound);
+    }
 }
 
 TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCostsLittle) {
@@ -570,7 +562,9 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     canvas.Draw(game.form.window);
     EXPECT_EQ(game.form.Hightext.Text().size(), kLongestName);
     EXPECT_LT(mostCached, kTextBound);
-    EXPECT_LT(PeakResidentBytes(), kMemoryBound);
+    if (testing::kResidentMemoryIsTheGames) {
+        EXPECT_LT(testing::PeakResidentBytes(), kMemoryBound);
+    }
     const int ms = dark(4, 40);  // as wide a stretch as the one of dots below
     EXPECT_GT(ms, 60) << "M's at the left of the box";
     EXPECT_LT(dark(92, 128) * 3, ms) << "the dots at the end of the name";

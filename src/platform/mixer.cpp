@@ -168,17 +168,6 @@ Voice RecordVoice(const TSoundRecord& sound) {
     return voice;
 }
 
-std::optional<Voice> MakeVoice(const TSoundRecord& sound) {
-    if (PlaysAsItStands(sound.Format)) return RecordVoice(sound);
-    std::string refusal;
-    auto samples = ConvertSamples(sound, refusal);
-    if (!samples) return std::nullopt;
-    Voice voice = PendingVoice(sound);
-    voice.samples = std::move(*samples);
-    voice.ready = true;
-    return voice;
-}
-
 Voice* Mixer::Find(int sound) {
     if (sound < 0 || sound >= static_cast<int>(voices_.size())) return nullptr;
     return &voices_[static_cast<std::size_t>(sound)];

@@ -86,8 +86,6 @@ Voice RecordVoice(const TSoundRecord& sound);
 std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& sound,
                                                         std::string& refusal,
                                                         std::size_t room = kConvertedBudget);
-// A ready voice: the record's own samples when it plays as it stands, else converted ones.
-std::optional<Voice> MakeVoice(const TSoundRecord& sound);
 
 // Not thread-safe: the audio device's lock guards it.
 class Mixer {

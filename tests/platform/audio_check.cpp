@@ -20,6 +20,7 @@
 
 #include "platform/mixer.h"
 #include "sound/sound_library.h"
+#include "support/make_voice.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
     if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
     if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
     // The sound as the game's mixer plays it alone, from its start.
-    const auto voice = plimbo::platform::MakeVoice(library.Sounds()[sound]);
+    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
     if (!voice) return Fail("the sound cannot be played");
     const std::size_t second = kMixRate * kMixChannels;
     if (voice->Frames() < kMixRate) return Fail("the sound is shorter than a second");

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/sdl_audio.h"
+#include "support/make_voice.h"
 #include "support/resident_memory.h"
 
 namespace plimbo::platform {
 namespace {
+
+using testing::MakeVoice;
 
 TSoundRecord Sound(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
                    std::vector<std::uint8_t> data, std::int32_t pan = 0, std::int32_t volume = 0) {

@@ -1,0 +1,25 @@
+// A voice ready to mix, made at once on the calling thread: what the game does for each sound
+// on its converting thread, for the tests and the audio check, which play one sound alone.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/mixer.h"
+
+namespace plimbo::testing {
+
+// The record's own samples when it plays as it stands, else converted ones; nullopt when the
+// sound cannot be played.
+inline std::optional<platform::Voice> MakeVoice(const TSoundRecord& sound) {
+    if (platform::PlaysAsItStands(sound.Format)) return platform::RecordVoice(sound);
+    std::string refusal;
+    auto samples = platform::ConvertSamples(sound, refusal);
+    if (!samples) return std::nullopt;
+    platform::Voice voice = platform::PendingVoice(sound);
+    voice.samples = std::move(*samples);
+    voice.ready = true;
+    return voice;
+}
+
+}  // namespace plimbo::testing

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "sound/kaiser.h"
+
 namespace plimbo::platform {
 
 float GainOf(std::int32_t centibels) {
@@ -255,14 +257,6 @@ constexpr std::size_t kHalfBandTaps = 16;
 struct HalfBand {
     float taps[kHalfBandTaps];
     HalfBand() {
-        const auto bessel = [](double x) {  // I0, the Kaiser window's
-            double sum = 1, term = 1;
-            for (int k = 1; k < 30; ++k) {
-                term *= (x / (2 * k)) * (x / (2 * k));
-                sum += term;
-            }
-            return sum;
-        };
         constexpr double kBeta = 8.0;
         constexpr double kPi = 3.14159265358979323846;
         constexpr double half = kHalfBandTaps;  // the window's half-width, in frames
@@ -271,8 +265,7 @@ struct HalfBand {
         for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
             const double x = static_cast<double>(t) + 0.5;  // from the gap's middle
             const double r = x / half;
-            raw[t] = std::sin(kPi * x) / (kPi * x) * bessel(kBeta * std::sqrt(1 - r * r)) /
-                     bessel(kBeta);
+            raw[t] = std::sin(kPi * x) / (kPi * x) * KaiserWindow(r, kBeta);
             total += 2 * raw[t];
         }
         for (std::size_t t = 0; t < kHalfBandTaps; ++t)  // a constant stays constant

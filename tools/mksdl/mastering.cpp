@@ -10,6 +10,8 @@
 #include <memory>
 #include <numbers>
 
+#include "sound/kaiser.h"
+
 namespace plimbo::mksdl {
 namespace {
 
@@ -153,22 +155,13 @@ void HalveRate(RenderedSound& sound) {
     constexpr int kHalf = 80;  // taps on each side of the middle one
     constexpr double kBeta = 8;
     const double cutoff = 10250.0 / sound.rate;  // cycles per sample
-    const auto bessel = [](double x) {           // I0, the Kaiser window's
-        double sum = 1, term = 1;
-        for (int k = 1; k < 40; ++k) {
-            term *= (x / (2 * k)) * (x / (2 * k));
-            sum += term;
-        }
-        return sum;
-    };
     std::vector<double> taps(2 * kHalf + 1);
     double total = 0;
     for (int t = -kHalf; t <= kHalf; ++t) {
         const double x = 2 * std::numbers::pi * cutoff * t;
         const double r = static_cast<double>(t) / kHalf;
         const double sinc = t == 0 ? 1 : std::sin(x) / x;
-        taps[static_cast<std::size_t>(t + kHalf)] =
-            sinc * bessel(kBeta * std::sqrt(1 - r * r)) / bessel(kBeta);
+        taps[static_cast<std::size_t>(t + kHalf)] = sinc * KaiserWindow(r, kBeta);
         total += taps[static_cast<std::size_t>(t + kHalf)];
     }
     const std::size_t frames = sound.Frames();

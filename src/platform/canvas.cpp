@@ -23,26 +23,15 @@ SDL_Surface* MakeSurface(int width, int height) {
     return surface;
 }
 
-SDL_Renderer* MakeRenderer(SDL_Surface* surface) {
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (renderer == nullptr) {
-        throw std::runtime_error(std::string("offscreen renderer: ") + SDL_GetError());
-    }
-    return renderer;
-}
-
 }  // namespace
 
-// Declared in the order of making; they go in reverse, the painter's textures first.
+// In the format of the window's framebuffer on X11 desktops.
 struct OffscreenCanvas::Parts {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer;
     Painter painter;
 
     Parts(int width, int height, int scale)
-        : surface(MakeSurface(width * scale, height * scale), &SDL_FreeSurface),
-          renderer(MakeRenderer(surface.get()), &SDL_DestroyRenderer),
-          painter(renderer.get(), scale) {}
+        : surface(MakeSurface(width * scale, height * scale), &SDL_FreeSurface), painter(scale) {}
 };
 
 OffscreenCanvas::OffscreenCanvas(int width, int height, int scale)
@@ -51,8 +40,7 @@ OffscreenCanvas::OffscreenCanvas(int width, int height, int scale)
 OffscreenCanvas::~OffscreenCanvas() = default;
 
 void OffscreenCanvas::Draw(const tk::Window& window) {
-    parts_->painter.Paint(window);
-    SDL_RenderFlush(parts_->renderer.get());
+    parts_->painter.Paint(window, parts_->surface.get());
 }
 
 void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
@@ -84,8 +72,8 @@ std::size_t OffscreenCanvas::TextCacheBytes() const {
     return parts_->painter.TextCacheBytes();
 }
 
-std::size_t OffscreenCanvas::LargeTextureBytes() const {
-    return parts_->painter.LargeTextureBytes();
+std::size_t OffscreenCanvas::LargePictureBytes() const {
+    return parts_->painter.LargePictureBytes();
 }
 
 }  // namespace plimbo::platform

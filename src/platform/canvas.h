@@ -29,8 +29,8 @@ class OffscreenCanvas {
     std::vector<tk::Rect> Changed() const;
     // A screen pixel of the last frame.
     tk::Rgb Pixel(int x, int y) const;
-    // Bytes held by the textures of large pictures.
-    std::size_t LargeTextureBytes() const;
+    // Bytes held by the surfaces of large pictures.
+    std::size_t LargePictureBytes() const;
     // What the painter's cached texts take, in bytes.
     std::size_t TextCacheBytes() const;
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/held_keys.h"
@@ -22,6 +24,8 @@
 #include "platform/sdl_audio.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
+#include "sound/sound_library.h"
+#include "ui/artwork.h"
 #include "ui/main_form.h"
 
 namespace plimbo::platform {
@@ -118,10 +122,46 @@ SDL_Rect DisplayBounds() {
     return display;
 }
 
+// The sound library read on a thread of its own while SDL starts up: most of SDL's start-up
+// is spent waiting on the display, and the activation takes the library as it was read.
+class SoundLibraryAhead {
+  public:
+    explicit SoundLibraryAhead(std::string path)
+        : reading_([this, path = std::move(path)] {
+              try {
+                  failure_ = library_.LoadFromFile(path);
+              } catch (const std::exception& error) {
+                  failure_ = error.what();
+              }
+          }) {}
+    ~SoundLibraryAhead() { Wait(); }
+    SoundLibraryAhead(const SoundLibraryAhead&) = delete;
+    SoundLibraryAhead& operator=(const SoundLibraryAhead&) = delete;
+
+    // What the library's LoadFromFile returned; the sounds go into `into`.
+    std::optional<std::string> TakeInto(TDGCSoundLib& into) {
+        Wait();
+        into = std::move(library_);
+        return failure_;
+    }
+
+  private:
+    void Wait() {
+        if (reading_.joinable()) reading_.join();
+    }
+
+    TDGCSoundLib library_;
+    std::optional<std::string> failure_;
+    std::thread reading_;  // last: it starts once the rest is made
+};
+
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, SDL_Renderer* renderer, int scale)
-        : sdlWindow_(sdlWindow), painter_(renderer, scale), renderer_(renderer), scale_(scale) {}
+    GameLoop(SDL_Window* sdlWindow, int scale, std::unique_ptr<PictureDecode> menuAhead,
+             SoundLibraryAhead& sounds)
+        : sdlWindow_(sdlWindow), painter_(scale), scale_(scale), sounds_(sounds) {
+        painter_.DecodeAhead(std::move(menuAhead));
+    }
     ~GameLoop() {
         if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
         if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
@@ -133,12 +173,13 @@ class GameLoop {
         start_ = SDL_GetTicks64();
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_, files_});
+        form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
         window.SetScreenSize(display.w / scale_, display.h / scale_);
-        // The menu picture is all of the first frame: it is decoded while the activation reads
-        // the sound library.
+        // The menu picture is all of the first frame: at 1x it is being decoded since the
+        // start, at 2x it is decoded from here on while the activation makes the sounds ready.
         painter_.DecodeAhead(form_->Img0.GetPicture());
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
@@ -343,8 +384,13 @@ class GameLoop {
         // Shown again unchanged, the frame goes out as the window's framebuffer still holds it;
         // that fails when SDL has let go of the framebuffer (a new size), and it is drawn anew.
         if (window.NeedsRedraw() || SDL_UpdateWindowSurface(sdlWindow_) != 0) {
+            SDL_Surface* framebuffer = SDL_GetWindowSurface(sdlWindow_);
+            if (framebuffer == nullptr) {
+                std::fprintf(stderr, "Plimbo: the window's framebuffer: %s\n", SDL_GetError());
+                return;
+            }
             if (exposed_) painter_.RedrawAll();
-            painter_.Paint(window);
+            painter_.Paint(window, framebuffer);
             Present(painter_.Changed());
             window.Drawn();
         }
@@ -359,10 +405,11 @@ class GameLoop {
     // Only what changed goes to the screen: all of it is 3 MiB to copy at 1x.
     void Present(const std::vector<SDL_Rect>& changed) {
         if (changed.empty()) return;
-        SDL_RenderFlush(renderer_);
         if (SDL_UpdateWindowSurfaceRects(sdlWindow_, changed.data(),
                                          static_cast<int>(changed.size())) != 0) {
-            SDL_RenderPresent(renderer_);
+            // The framebuffer went with a change of size: the next frame is drawn whole.
+            painter_.RedrawAll();
+            exposed_ = true;
         }
     }
 
@@ -382,8 +429,8 @@ class GameLoop {
     SDL_Cursor* crossCursor_ = nullptr;
     SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
-    SDL_Renderer* renderer_;
     int scale_;
+    SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
@@ -417,6 +464,11 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
+    // The first frame's picture (at 1x, the common case) and the sound library are read on
+    // threads of their own while SDL starts up: it spends most of that time waiting on the
+    // display.
+    auto menuAhead = std::make_unique<PictureDecode>(artwork::Menu.AtOne);
+    SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     if (!sdl.Ok()) return 1;
     if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {
@@ -425,6 +477,7 @@ int RunGame() {
     }
     const SDL_Rect screen = DisplayBounds();
     const int scale = ScaleFor(screen.w, screen.h);
+    if (scale != 1) menuAhead.reset();  // drawn from its 2x artwork
     // Borderless, over the whole screen, where activation's maximising puts it (the window
     // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
     // size, the window would show its first frame only after a round trip to the window
@@ -437,16 +490,10 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: SDL_CreateWindow: %s\n", SDL_GetError());
         return 1;
     }
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE), &SDL_DestroyRenderer);
-    if (!renderer) {
-        std::fprintf(stderr, "Plimbo: SDL_CreateRenderer: %s\n", SDL_GetError());
-        return 1;
-    }
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {
-        GameLoop loop(window.get(), renderer.get(), scale);
+        GameLoop loop(window.get(), scale, std::move(menuAhead), sounds);
         return loop.Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Plimbo: %s\n", error.what());

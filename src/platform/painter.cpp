@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "toolkit/png.h"
@@ -27,21 +28,37 @@ constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
 // A caption measured without a box to hold it (a label that sizes to its text) is measured
 // and drawn by no more than its first this many characters; the game's own are short.
 constexpr std::size_t kLongestCaption = 1024;  // characters
-// Pictures of more texels than this are written into their textures in place.
+// Pictures of more pixels than this count against the budget below.
 constexpr std::size_t kLargePicture = 256 * 256;
-// The textures of large pictures kept at once, at 1x: the menu picture or the game's backdrop
+// The surfaces of large pictures kept at once, at 1x: the menu picture or the game's backdrop
 // (3 MiB each) with the playfield and the high-score panel (0.94 MiB each). The menu and the
 // backdrop are never on view together: the one out of view is let go and made again (in a
 // few milliseconds) when it comes back, rather than held the whole time.
-constexpr std::size_t kLargeTextureBudget = std::size_t{5} << 20;  // bytes, times scale squared
+constexpr std::size_t kLargePictureBudget = std::size_t{5} << 20;  // bytes, times scale squared
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
 // Beyond these many separate rectangles changed in a frame, the one around them all is
 // drawn: each rectangle costs a pass over the frame's steps and a request to the display.
 constexpr std::size_t kMostChanges = 8;
+// No picture is stretched beyond this many pixels a side: far beyond any window.
+constexpr int kLargestStretch = 1 << 15;
 
 constexpr std::uint32_t Opaque(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// Opaque pictures are in the format of the window's framebuffer on X11 desktops, so that
+// drawing one is a copy of rows.
+constexpr Uint32 kOpaqueFormat = SDL_PIXELFORMAT_RGB888;
+constexpr Uint32 kSeeThroughFormat = SDL_PIXELFORMAT_ARGB8888;
+
+std::uint32_t* RowOf(SDL_Surface* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
+std::size_t BytesOf(const SDL_Surface* surface) {
+    return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
 }
 
 Rect Offset(Rect r, int left, int top) {
@@ -80,18 +97,64 @@ std::size_t CharactersShown(int width) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, int scale)
-    : renderer_(renderer), scale_(std::max(1, scale)) {}
+PictureDecode::PictureDecode(const tk::PictureFile& file) : file_(file) {
+    try {
+        const tk::PngSize size = tk::ReadPngSize(file);
+        width_ = size.width;
+        height_ = size.height;
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+        return;
+    }
+    // The thread touches nothing but the file's bytes, its surface and its failure.
+    decoding_ = std::thread([this] {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, kOpaqueFormat);
+        if (surface == nullptr) {
+            failure_ = std::string("picture: ") + SDL_GetError();
+            return;
+        }
+        try {
+            tk::DecodePng(file_, [&](int y, const Rgb* from) {
+                if (y >= height_) return;
+                std::uint32_t* row = RowOf(surface, y);
+                for (int x = 0; x < width_; ++x)
+                    row[x] = Opaque(from[x]);
+            });
+            surface_ = surface;
+        } catch (const std::exception& error) {
+            failure_ = error.what();
+            SDL_FreeSurface(surface);
+        }
+    });
+}
+
+PictureDecode::~PictureDecode() {
+    if (decoding_.joinable()) decoding_.join();
+    SDL_FreeSurface(surface_);
+}
+
+std::size_t PictureDecode::Bytes() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+           sizeof(std::uint32_t);
+}
+
+SDL_Surface* PictureDecode::Take(std::string& failure) {
+    if (decoding_.joinable()) decoding_.join();
+    failure = failure_;
+    return std::exchange(surface_, nullptr);
+}
+
+Painter::Painter(int scale) : scale_(std::max(1, scale)) {}
 
 Painter::~Painter() {
-    FinishAhead();
-    for (auto& [bitmap, textures] : bitmaps_) {
-        Forget(textures.plain);
-        Forget(textures.keyed);
+    ahead_.reset();
+    for (auto& [bitmap, sheets] : bitmaps_) {
+        Forget(sheets.plain);
+        Forget(sheets.keyed);
     }
-    for (auto& [key, text] : texts_) {
-        if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
-    }
+    for (auto& [key, text] : texts_)
+        SDL_FreeSurface(text.surface);
 }
 
 bool Painter::Step::operator==(const Step& other) const {
@@ -108,24 +171,26 @@ std::size_t Painter::StepHash::operator()(const Step& step) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-void Painter::Paint(const tk::Window& window) {
+void Painter::Paint(const tk::Window& window, SDL_Surface* target) {
     ++frame_;
     steps_.clear();
+    target_ = target;
+    if (target != lastTarget_) redrawAll_ = true;
     const Rect all{0, 0, window.Width(), window.Height()};
     const std::size_t first = TopCover(window, 0, 0, all);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int width = target->w;
+    const int height = target->h;
     // A screen that is no whole multiple of the scale keeps a strip that no window pixel covers.
     if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
         FillStep({0, 0, width, height}, window.Colour());
     }
     PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
     FindChanges(width, height);
-    TakeInStretchedSteps({0, 0, width, height});
     for (const SDL_Rect& area : changed_)
         Draw(area);
     lastSteps_.swap(steps_);
+    lastTarget_ = target;
+    target_ = nullptr;
     lastSize_ = {width, height};
     redrawAll_ = false;
     ForgetOldTexts();
@@ -193,28 +258,6 @@ void Painter::FindChanges(int width, int height) {
     }
 }
 
-void Painter::TakeInStretchedSteps(const SDL_Rect& screen) {
-    // A stretched copy clipped anywhere else than it always is would pick its source pixels
-    // a little differently (SDL rounds the clipped part's source anew): one that is to be
-    // drawn again is drawn again whole.
-    for (bool more = true; more;) {
-        more = false;
-        for (const Step& step : steps_) {
-            if (step.texture == nullptr || (step.from.w == step.to.w && step.from.h == step.to.h))
-                continue;
-            for (const SDL_Rect& area : changed_) {
-                SDL_Rect both;
-                if (SDL_IntersectRect(&step.clip, &area, &both) &&
-                    !SDL_RectEquals(&both, &step.clip)) {
-                    AddChange(step.clip, screen);
-                    more = true;
-                    break;
-                }
-            }
-        }
-    }
-}
-
 void Painter::AddChange(SDL_Rect rect, const SDL_Rect& screen) {
     if (!SDL_IntersectRect(&rect, &screen, &rect)) return;
     // Rectangles that overlap become one, so that no pixel is drawn twice.
@@ -251,24 +294,17 @@ void Painter::Draw(const SDL_Rect& area) {
         const Step& step = steps_[k];
         SDL_Rect shown;
         if (!SDL_IntersectRect(&step.clip, &area, &shown)) continue;
-        const bool stretched =
-            step.texture != nullptr && (step.from.w != step.to.w || step.from.h != step.to.h);
-        // Stretched copies are clipped by the renderer, the rest by hand.
-        SetClip(stretched ? &shown : nullptr);
-        if (step.texture == nullptr) {
-            SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(step.colour >> 16),
-                                   static_cast<Uint8>(step.colour >> 8),
-                                   static_cast<Uint8>(step.colour), 255);
-            SDL_RenderFillRect(renderer_, &shown);
-        } else if (!stretched) {
-            const SDL_Rect from{step.from.x + shown.x - step.to.x,
-                                step.from.y + shown.y - step.to.y, shown.w, shown.h};
-            SDL_RenderCopy(renderer_, step.texture, &from, &shown);
+        if (step.surface == nullptr) {
+            SDL_FillRect(target_, &shown,
+                         SDL_MapRGB(target_->format, static_cast<Uint8>(step.colour >> 16),
+                                    static_cast<Uint8>(step.colour >> 8),
+                                    static_cast<Uint8>(step.colour)));
         } else {
-            SDL_RenderCopy(renderer_, step.texture, &step.from, &step.to);
+            SDL_Rect from{step.from.x + shown.x - step.to.x, step.from.y + shown.y - step.to.y,
+                          shown.w, shown.h};
+            SDL_BlitSurface(step.surface, &from, target_, &shown);
         }
     }
-    SetClip(nullptr);
 }
 
 std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, const Rect& clip) {
@@ -352,13 +388,15 @@ void Painter::PaintShown(const tk::Component& component, int left, int top, cons
 void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
     const tk::Image& image = picture.GetPicture();
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-    const Texture* texture = BitmapTexture(image, picture.Transparent());
-    if (texture == nullptr) return;
+    Sheet* sheet = BitmapSheet(image, picture.Transparent());
+    if (sheet == nullptr) return;
     // Natural size from the top-left corner unless stretched; nothing where it does not reach.
     const Rect at = picture.GetLook().stretched
                         ? box
                         : Rect{box.left, box.top, image->Width(), image->Height()};
-    Copy(texture->texture, texture->serial, texture->width, texture->height, OnScreen(at), clip);
+    const SDL_Rect on = OnScreen(at);
+    std::uint64_t serial = 0;
+    if (SDL_Surface* pixels = AtSize(*sheet, on.w, on.h, serial)) Copy(pixels, serial, on, clip);
 }
 
 void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
@@ -367,7 +405,7 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
     const SDL_Rect on = OnScreen(box);
     int x = on.x;
     if (look.centred) {
-        const TextTexture* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
+        const TextSheet* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
                                             label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
@@ -384,7 +422,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     Fill(box, enabled ? edit.Colour() : kFace, clip);
     Edge(box, kShadow, tk::kWhite, clip);  // sunken
     const tk::Font& font = edit.GetFont();
-    const TextTexture* sample = TextEntry("Ag", font, font.colour);
+    const TextSheet* sample = TextEntry("Ag", font, font.colour);
     const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
     const SDL_Rect on = OnScreen(box);
     int x = on.x + 3 * scale_;
@@ -395,11 +433,10 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     // shows its end, where the caret is, as every edit box does; only that end is drawn.
     const int room = (inside.left + inside.width - 1) * scale_ - x;
     int width = 0;
-    if (const TextTexture* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
+    if (const TextSheet* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
                                              enabled ? font.colour : kDisabledText)) {
         if (entry->width > room) x += room - entry->width;
-        Copy(entry->texture, entry->serial, entry->width, entry->height,
-             {x, y, entry->width, entry->height}, textClip);
+        Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
         width = entry->width;
     }
     if (&edit == edit.Owner().Focus()) {
@@ -417,7 +454,7 @@ void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect&
     Edge({box.left + 1, box.top + 1, box.width - 2, box.height - 2}, kFace, kShadow, clip);
     const tk::Font& font = button.GetFont();
     const tk::Rgb colour = button.Enabled() ? font.colour : kDisabledText;
-    if (const TextTexture* text = TextEntry(button.Caption(), font, colour)) {
+    if (const TextSheet* text = TextEntry(button.Caption(), font, colour)) {
         const SDL_Rect on = OnScreen(box);
         Text(button.Caption(), font, colour, on.x + (on.w - text->width) / 2,
              on.y + (on.h - text->height) / 2, clip);
@@ -470,23 +507,20 @@ void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
     Fill({right, rect.top, 1, rect.height}, dark, clip);
 }
 
-void Painter::Copy(SDL_Texture* texture, std::uint64_t serial, int width, int height,
-                   const SDL_Rect& at, const Rect& clip) {
+void Painter::Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at,
+                   const Rect& clip) {
+    SDL_assert(at.w == surface->w && at.h == surface->h);
     const SDL_Rect within = OnScreen(clip);
     Step step;
     if (!SDL_IntersectRect(&at, &within, &step.clip)) return;
-    step.texture = texture;
+    step.surface = surface;
     step.serial = serial;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(texture, &blend);
+    SDL_GetSurfaceBlendMode(surface, &blend);
     step.opaque = blend == SDL_BLENDMODE_NONE;
-    step.from = {0, 0, width, height};
-    step.to = at;
-    if (at.w == width && at.h == height) {
-        // Unscaled: only the part shown.
-        step.from = {step.clip.x - at.x, step.clip.y - at.y, step.clip.w, step.clip.h};
-        step.to = step.clip;
-    }
+    // Only the part shown.
+    step.from = {step.clip.x - at.x, step.clip.y - at.y, step.clip.w, step.clip.h};
+    step.to = step.clip;
     steps_.push_back(step);
 }
 
@@ -496,7 +530,7 @@ SDL_Rect Painter::OnScreen(const Rect& rect) const {
 
 SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     const auto inWindow = [&](int screen) { return (screen + scale_ - 1) / scale_; };
-    if (const TextTexture* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
+    if (const TextSheet* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
     }
     TTF_Font* ttf = fonts_.Get(font, scale_);
@@ -506,15 +540,14 @@ SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
                         const Rect& clip) {
     const int shown = (clip.left + clip.width) * scale_ - x;  // screen pixels
-    const TextTexture* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
+    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
     if (entry == nullptr) return {0, 0};
-    Copy(entry->texture, entry->serial, entry->width, entry->height,
-         {x, y, entry->width, entry->height}, clip);
+    Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, clip);
     return {entry->width, entry->height};
 }
 
-const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::Font& font,
-                                               Rgb colour) {
+const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Font& font,
+                                             Rgb colour) {
     if (text.empty()) return nullptr;
     const FaceChoice face = ChooseFace(font);
     std::string key(text);
@@ -524,143 +557,103 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
            std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
-        return it->second.texture != nullptr ? &it->second : nullptr;
+        return it->second.surface != nullptr ? &it->second : nullptr;
     }
-    TextTexture entry;
+    TextSheet entry;
     entry.lastFrame = frame_;
     if (TTF_Font* ttf = fonts_.Get(font, scale_)) {
         const std::string line(text);
-        if (SDL_Surface* surface =
-                TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255})) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        // Coverage in alpha, the colour in every pixel: blended onto what lies below.
+        entry.surface =
+            TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255});
+        if (entry.surface != nullptr) {
+            SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
             entry.serial = ++serials_;
-            entry.width = surface->w;
-            entry.height = surface->h;
-            SDL_FreeSurface(surface);
-        }
-        if (entry.texture == nullptr) {
+            entry.width = entry.surface->w;
+            entry.height = entry.surface->h;
+        } else {
             std::fprintf(stderr, "Plimbo: text of %zu bytes: %s\n", text.size(), SDL_GetError());
         }
     }
-    entry.bytes = key.size() + static_cast<std::size_t>(entry.width) *
-                                   static_cast<std::size_t>(entry.height) * sizeof(std::uint32_t);
+    entry.bytes = key.size() + (entry.surface != nullptr ? BytesOf(entry.surface) : 0);
     textBytes_ += entry.bytes;
-    const TextTexture& cached = texts_.emplace(std::move(key), entry).first->second;
-    return cached.texture != nullptr ? &cached : nullptr;
+    const TextSheet& cached = texts_.emplace(std::move(key), entry).first->second;
+    return cached.surface != nullptr ? &cached : nullptr;
+}
+
+int Painter::ArtworkScale(const tk::Bitmap& bitmap) const {
+    for (int texels = std::min(scale_, tk::kLargestArtworkScale); texels >= 1; --texels) {
+        if (bitmap.Artwork(texels) != nullptr) return texels;
+    }
+    return 0;
 }
 
 void Painter::DecodeAhead(const tk::Image& image) {
-    if (ahead_ || !image) return;
-    const int texels = std::min(scale_, tk::kLargestArtworkScale);
-    const tk::PictureFile* file = image->Artwork(texels);
-    const int width = image->Width() * texels;
-    const int height = image->Height() * texels;
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
-    if (file == nullptr || bytes <= kLargePicture * sizeof(std::uint32_t)) return;
-    if (bitmaps_.contains(image.get())) return;
+    if (ahead_ || !image || bitmaps_.contains(image.get())) return;
+    const int texels = ArtworkScale(*image);
+    if (texels == 0) return;
+    const std::size_t texelCount = static_cast<std::size_t>(image->Width() * texels) *
+                                   static_cast<std::size_t>(image->Height() * texels);
+    if (texelCount <= kLargePicture) return;
+    DecodeAhead(std::make_unique<PictureDecode>(*image->Artwork(texels)));
+}
+
+void Painter::DecodeAhead(std::unique_ptr<PictureDecode> decode) {
+    if (ahead_ || !decode) return;
+    const std::size_t bytes = decode->Bytes();
     MakeRoomFor(bytes);
-    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, width, height);
-    void* target = nullptr;
-    int pitch = 0;
-    if (made == nullptr || SDL_LockTexture(made, nullptr, &target, &pitch) != 0) {
-        // Made as any other picture when it is first drawn.
-        if (made != nullptr) SDL_DestroyTexture(made);
+    largeBytes_ += bytes;
+    ahead_ = std::move(decode);
+}
+
+void Painter::FinishAhead(Sheet& into) {
+    largeBytes_ -= ahead_->Bytes();
+    std::string failure;
+    SDL_Surface* surface = ahead_->Take(failure);
+    ahead_.reset();
+    if (surface == nullptr) {
+        // Made as any other picture, which fails alike and says why.
+        std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
         return;
     }
-    largeBytes_ += bytes;
-    ahead_ = std::make_unique<Ahead>();
-    ahead_->image = image;
-    ahead_->texture = Texture{made, 0, width, height, frame_, true};
-    // The thread touches nothing but the file's bytes, its pixels and its own failure.
-    ahead_->decoding = std::thread([file, target, pitch, width, ahead = ahead_.get()] {
-        try {
-            tk::DecodePng(*file, [&](int y, const Rgb* from) {
-                auto* row = reinterpret_cast<std::uint32_t*>(
-                    static_cast<std::uint8_t*>(target) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < width; ++x)
-                    row[x] = Opaque(from[x]);
-            });
-        } catch (const std::exception& error) {
-            ahead->failure = error.what();
-        }
-    });
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    into = Sheet{surface, ++serials_, frame_, true};
+    largeBytes_ += BytesOf(surface);
 }
 
-void Painter::FinishAhead() {
-    if (!ahead_) return;
-    ahead_->decoding.join();
-    Texture& texture = ahead_->texture;
-    SDL_UnlockTexture(texture.texture);
-    if (!ahead_->failure.empty()) {
-        std::fprintf(stderr, "Plimbo: %s\n", ahead_->failure.c_str());
-        Forget(texture);  // the picture is left out, as one that failed when first drawn
-    } else {
-        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
-        texture.serial = ++serials_;
-        texture.lastFrame = frame_;
-        BitmapTextures& entry = bitmaps_[ahead_->image.get()];
-        entry.keep = ahead_->image;
-        entry.plain = texture;
-    }
-    ahead_.reset();
-}
-
-const Painter::Texture* Painter::BitmapTexture(const tk::Image& image, bool transparent) {
-    if (ahead_ && ahead_->image == image) FinishAhead();
-    BitmapTextures& entry = bitmaps_[image.get()];
+Painter::Sheet* Painter::BitmapSheet(const tk::Image& image, bool transparent) {
+    BitmapSheets& entry = bitmaps_[image.get()];
     entry.keep = image;
-    Texture& texture = transparent ? entry.keyed : entry.plain;
-    if (texture.texture == nullptr && !MakeTexture(*image, transparent, texture)) return nullptr;
-    texture.lastFrame = frame_;
-    return &texture;
+    Sheet& sheet = transparent ? entry.keyed : entry.plain;
+    if (ahead_ && !transparent && sheet.surface == nullptr) {
+        const tk::PictureFile* file = image->Artwork(std::max(1, ArtworkScale(*image)));
+        if (file != nullptr && file->data == ahead_->File()) FinishAhead(sheet);
+    }
+    if (sheet.surface == nullptr && !MakeSheet(*image, transparent, sheet)) return nullptr;
+    sheet.lastFrame = frame_;
+    return &sheet;
 }
 
-bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& texture) {
+bool Painter::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet) {
     // A built-in picture comes from its artwork at the largest scale there is up to ours
-    // (SDL enlarges it the rest of the way); any other from its pixels.
-    int texels = std::min(scale_, tk::kLargestArtworkScale);
-    while (texels > 1 && bitmap.Artwork(texels) == nullptr)
-        --texels;
-    const tk::PictureFile* file = bitmap.Artwork(texels);
+    // (stretched the rest of the way); any other from its pixels.
+    const int artwork = ArtworkScale(bitmap);
+    const int texels = std::max(1, artwork);
+    const tk::PictureFile* file = artwork > 0 ? bitmap.Artwork(texels) : nullptr;
     const int width = bitmap.Width() * texels;
     const int height = bitmap.Height() * texels;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Opaque pictures as 0x00RRGGBB; see-through ones as 0xAARRGGBB with the key colour (the
-    // bottom-left pixel's) fully transparent, as SDL makes of a colour key.
-    const Uint32 format = transparent ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    // Large pictures are written in place through a lock, which saves a copy of megabytes
-    // at start-up; small ones are static textures, which SDL blits faster.
     const bool large = count > kLargePicture;
     if (large) MakeRoomFor(count * sizeof(std::uint32_t));
-    SDL_Texture* made = SDL_CreateTexture(
-        renderer_, format, large ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width,
-        height);
+    SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, transparent ? kSeeThroughFormat : kOpaqueFormat);
     if (made == nullptr) {
         std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
         return false;
     }
-    std::vector<std::uint32_t> buffer;
-    void* target = nullptr;
-    int pitch = width * static_cast<int>(sizeof(std::uint32_t));
-    if (large) {
-        if (SDL_LockTexture(made, nullptr, &target, &pitch) != 0) {
-            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
-            SDL_DestroyTexture(made);
-            return false;
-        }
-    } else {
-        buffer.resize(count);
-        target = buffer.data();
-    }
-    const auto rowAt = [&](int y) {
-        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                static_cast<std::ptrdiff_t>(y) * pitch);
-    };
     const auto putRow = [&](int y, const Rgb* from) {
-        std::uint32_t* row = rowAt(y);
+        if (y >= height) return;
+        std::uint32_t* row = RowOf(made, y);
         for (int x = 0; x < width; ++x)
             row[x] = Opaque(from[x]);
     };
@@ -677,41 +670,72 @@ bool Painter::MakeTexture(const tk::Bitmap& bitmap, bool transparent, Texture& t
         for (int y = 0; y < height; ++y)
             putRow(y, pixels.data() + static_cast<std::ptrdiff_t>(y) * width);
     }
-    if (decoded && transparent) {
+    if (!decoded) {
+        SDL_FreeSurface(made);
+        return false;
+    }
+    if (transparent) {
         // The key is known once the last row is in: the see-through pixels go in a second pass.
-        const std::uint32_t key = rowAt(height - 1)[0];
+        const std::uint32_t key = RowOf(made, height - 1)[0];
         for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = rowAt(y);
+            std::uint32_t* row = RowOf(made, y);
             for (int x = 0; x < width; ++x) {
                 if (row[x] == key) row[x] = 0;
             }
         }
     }
-    if (large) {
-        SDL_UnlockTexture(made);
-    } else {
-        SDL_UpdateTexture(made, nullptr, buffer.data(), pitch);
-    }
-    if (!decoded) {
-        SDL_DestroyTexture(made);
-        return false;
-    }
-    SDL_SetTextureBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    // A squeezed banner reads better blended than with rows left out; see-through pictures
-    // keep whole pixels, or their edges would blend with the transparent ones.
-    if (!transparent) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    texture = Texture{made, ++serials_, width, height, frame_, large};
-    if (large) largeBytes_ += count * sizeof(std::uint32_t);
+    SDL_SetSurfaceBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    sheet = Sheet{made, ++serials_, frame_, large};
+    if (large) largeBytes_ += BytesOf(made);
     return true;
 }
 
+SDL_Surface* Painter::AtSize(Sheet& sheet, int width, int height, std::uint64_t& serial) {
+    SDL_Surface* own = sheet.surface;
+    if (own->w == width && own->h == height) {
+        serial = sheet.serial;
+        return own;
+    }
+    SDL_Surface* stretched = sheet.stretched;
+    if (stretched == nullptr || stretched->w != width || stretched->h != height) {
+        if (stretched != nullptr && sheet.large) largeBytes_ -= BytesOf(stretched);
+        SDL_FreeSurface(stretched);
+        sheet.stretched = nullptr;
+        // Far beyond any window: a box of the form's asks for no more.
+        if (width <= 0 || height <= 0 || width > kLargestStretch || height > kLargestStretch) {
+            return nullptr;
+        }
+        stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, own->format->format);
+        if (stretched == nullptr) {
+            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
+            return nullptr;
+        }
+        // A squeezed banner reads better blended than with rows left out; see-through
+        // pictures keep whole pixels, or their edges would blend with the transparent ones.
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_GetSurfaceBlendMode(own, &blend);
+        if (blend != SDL_BLENDMODE_NONE ||
+            SDL_SoftStretchLinear(own, nullptr, stretched, nullptr) != 0) {
+            SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(own, nullptr, stretched, nullptr);
+            SDL_SetSurfaceBlendMode(own, blend);
+        }
+        SDL_SetSurfaceBlendMode(stretched, blend);
+        sheet.stretched = stretched;
+        sheet.stretchedSerial = ++serials_;
+        if (sheet.large) largeBytes_ += BytesOf(stretched);
+    }
+    serial = sheet.stretchedSerial;
+    return stretched;
+}
+
 void Painter::MakeRoomFor(std::size_t wanted) {
-    const std::size_t budget = kLargeTextureBudget * static_cast<std::size_t>(scale_ * scale_);
+    const std::size_t budget = kLargePictureBudget * static_cast<std::size_t>(scale_ * scale_);
     while (largeBytes_ + wanted > budget) {
-        Texture* oldest = nullptr;
-        for (auto& [bitmap, textures] : bitmaps_) {
-            for (Texture* t : {&textures.plain, &textures.keyed}) {
-                if (t->texture == nullptr || !t->large || t->lastFrame == frame_) continue;
+        Sheet* oldest = nullptr;
+        for (auto& [bitmap, sheets] : bitmaps_) {
+            for (Sheet* t : {&sheets.plain, &sheets.keyed}) {
+                if (t->surface == nullptr || !t->large || t->lastFrame == frame_) continue;
                 if (oldest == nullptr || t->lastFrame < oldest->lastFrame) oldest = t;
             }
         }
@@ -721,14 +745,15 @@ void Painter::MakeRoomFor(std::size_t wanted) {
     }
 }
 
-void Painter::Forget(Texture& texture) {
-    if (texture.texture == nullptr) return;
-    SDL_DestroyTexture(texture.texture);
-    if (texture.large) {
-        largeBytes_ -=
-            static_cast<std::size_t>(texture.width) * texture.height * sizeof(std::uint32_t);
+void Painter::Forget(Sheet& sheet) {
+    if (sheet.surface == nullptr) return;
+    if (sheet.large) {
+        largeBytes_ -= BytesOf(sheet.surface);
+        if (sheet.stretched != nullptr) largeBytes_ -= BytesOf(sheet.stretched);
     }
-    texture = Texture{};
+    SDL_FreeSurface(sheet.surface);
+    SDL_FreeSurface(sheet.stretched);
+    sheet = Sheet{};
 }
 
 void Painter::ForgetUnusedBitmaps() {
@@ -748,26 +773,13 @@ void Painter::ForgetOldTexts() {
     if (texts_.size() <= kTextCacheSize && textBytes_ <= kTextCacheBytes) return;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.lastFrame < frame_) {
-            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            SDL_FreeSurface(it->second.surface);
             textBytes_ -= it->second.bytes;
             it = texts_.erase(it);
         } else {
             ++it;
         }
     }
-}
-
-void Painter::SetClip(const SDL_Rect* clip) {
-    if (clip == nullptr) {
-        if (!clipSet_) return;
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        clipSet_ = false;
-        return;
-    }
-    if (clipSet_ && SDL_RectEquals(clip, &clip_)) return;
-    SDL_RenderSetClipRect(renderer_, clip);
-    clip_ = *clip;
-    clipSet_ = true;
 }
 
 }  // namespace plimbo::platform

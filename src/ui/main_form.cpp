@@ -236,8 +236,10 @@ void TMainForm::SetUpGrid() {
 }
 
 void TMainForm::FormActivate() {
-    if (DGCSoundLib1.LoadFromFile(services_.SoundLibrary) ||
-        !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
+    const std::optional<std::string> failure =
+        soundLibraryAhead_ ? soundLibraryAhead_(DGCSoundLib1)
+                           : DGCSoundLib1.LoadFromFile(services_.SoundLibrary);
+    if (failure || !DGCAudio1.SetSoundLibrary(DGCSoundLib1)) {
         window.ShowMessage("SFX-error. Reinstall Plimbo");
         window.Close();
         return;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cassert>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ class TMainForm {
     explicit TMainForm(TFormServices services);
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
+
+    // The sound library as the platform read it ahead, while the desktop connection was
+    // being made: the activation takes it from here instead of reading the file itself.
+    // It returns what TDGCSoundLib::LoadFromFile returns.
+    using TSoundLibraryAhead = std::function<std::optional<std::string>(TDGCSoundLib& into)>;
+    void TakeSoundLibraryFrom(TSoundLibraryAhead ahead) { soundLibraryAhead_ = std::move(ahead); }
 
     TScreenState ScreenState() const;
     // A game is under way and not paused (the game timer runs): the desktop's screensaver
@@ -151,6 +159,7 @@ class TMainForm {
     void SetUpGrid();
 
     TFormServices services_;
+    TSoundLibraryAhead soundLibraryAhead_;
     TPlayfield field_;
     // A save failed: the next Enter in the name box retries only the save.
     bool saveFailed_ = false;

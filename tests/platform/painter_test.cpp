@@ -366,7 +366,7 @@ TEST_P(PainterOfTheGame, TheHighScoreRowsFitTheListAsDesigned) {
 
 TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
     canvas.Draw(form.window);  // the menu
-    const std::size_t menuOnly = canvas.LargeTextureBytes();
+    const std::size_t menuOnly = canvas.LargePictureBytes();
     form.PanelIntro.Hide();
     canvas.Draw(form.window);  // the game screen
     EXPECT_EQ(canvas.Pixel(50 * Scale(), 50 * Scale()),
@@ -374,11 +374,11 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
     form.PanelIntro.Show();
     canvas.Draw(form.window);  // the menu again
     const std::size_t s = static_cast<std::size_t>(Scale());
-    const std::size_t backdrop = 1024 * 768 * 4 * s * s;  // bytes of one screen-sized texture
+    const std::size_t backdrop = 1024 * 768 * 4 * s * s;  // bytes of one screen-sized picture
     EXPECT_EQ(menuOnly, backdrop);
     // The menu picture and the game's backdrop are never kept together: two screens' worth
     // hold the one on view with the playfield and the high-score panel.
-    EXPECT_LT(canvas.LargeTextureBytes(), 2 * backdrop);
+    EXPECT_LT(canvas.LargePictureBytes(), 2 * backdrop);
     EXPECT_EQ(canvas.Pixel(512 * Scale(), 700 * Scale()),
               Art(form.Img0, 512 * Scale(), 700 * Scale()));
 }
@@ -441,7 +441,7 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
             differing += canvas.Pixel(x, y) != plain.Pixel(x, y);
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(canvas.LargeTextureBytes(), plain.LargeTextureBytes());
+    EXPECT_EQ(canvas.LargePictureBytes(), plain.LargePictureBytes());
     // Once drawn, it is kept and let go as any other large picture.
     form.PanelIntro.Hide();
     canvas.Draw(form.window);

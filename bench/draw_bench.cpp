@@ -25,7 +25,7 @@ void BM_DrawGameScreen(benchmark::State& state) {
         cell.Show();
     }
     plimbo::platform::OffscreenCanvas canvas(1024, 768, static_cast<int>(state.range(1)));
-    canvas.Draw(form.window);  // the textures are made once, on the first frame
+    canvas.Draw(form.window);  // the pictures' surfaces are made once, on the first frame
     for (auto _ : state) {
         canvas.RedrawAll();  // a whole frame, not just what changed: nothing has
         canvas.Draw(form.window);

@@ -47,6 +47,10 @@ void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
     parts_->painter.DecodeAhead(image);
 }
 
+void OffscreenCanvas::DecodeAhead(const tk::PictureFile& file) {
+    parts_->painter.DecodeAhead(std::make_unique<PictureDecode>(file));
+}
+
 void OffscreenCanvas::RedrawAll() {
     parts_->painter.RedrawAll();
 }

@@ -23,6 +23,8 @@ class OffscreenCanvas {
     void Draw(const tk::Window& window);
     // Decodes a large built-in picture ahead on a thread of its own (Painter::DecodeAhead).
     void DecodeAhead(const tk::Image& image);
+    // Decodes a built-in picture's file ahead, as the game does before its window exists.
+    void DecodeAhead(const tk::PictureFile& file);
     // The next Draw draws the whole frame again.
     void RedrawAll();
     // Where the last Draw drew, in screen pixels.

@@ -454,7 +454,7 @@ int ScaleFor(int screenWidth, int screenHeight) {
 
 int RunGame() {
 #ifdef __GLIBC__
-    // Large blocks (the pictures' textures, the sounds) come straight from the system and go
+    // Large blocks (the pictures' pixels, the sounds) come straight from the system and go
     // back to it when freed. Left to itself, glibc raises this threshold after the first such
     // block is freed and serves the next ones from its heap, where freed memory stays resident
     // (a picture let go and made again would then count twice).

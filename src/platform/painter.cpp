@@ -295,10 +295,10 @@ void Painter::Draw(const SDL_Rect& area) {
         SDL_Rect shown;
         if (!SDL_IntersectRect(&step.clip, &area, &shown)) continue;
         if (step.surface == nullptr) {
-            SDL_FillRect(target_, &shown,
-                         SDL_MapRGB(target_->format, static_cast<Uint8>(step.colour >> 16),
-                                    static_cast<Uint8>(step.colour >> 8),
-                                    static_cast<Uint8>(step.colour)));
+            SDL_FillRect(
+                target_, &shown,
+                SDL_MapRGB(target_->format, static_cast<Uint8>(step.colour >> 16),
+                           static_cast<Uint8>(step.colour >> 8), static_cast<Uint8>(step.colour)));
         } else {
             SDL_Rect from{step.from.x + shown.x - step.to.x, step.from.y + shown.y - step.to.y,
                           shown.w, shown.h};
@@ -406,7 +406,7 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
     int x = on.x;
     if (look.centred) {
         const TextSheet* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
-                                            label.GetFont().colour);
+                                          label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
     Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip);
@@ -434,7 +434,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     const int room = (inside.left + inside.width - 1) * scale_ - x;
     int width = 0;
     if (const TextSheet* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
-                                             enabled ? font.colour : kDisabledText)) {
+                                           enabled ? font.colour : kDisabledText)) {
         if (entry->width > room) x += room - entry->width;
         Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
         width = entry->width;

@@ -68,7 +68,7 @@ class Painter {
     // own, while the caller goes on; drawing it waits for the end of the decoding.
     void DecodeAhead(const tk::Image& image);
     // Takes a decoding started before the painter was made, for the built-in picture whose
-    // artwork at the painter's scale is that file; one of another file or size is let go.
+    // artwork at the painter's scale is that file: it is held until that picture is drawn.
     void DecodeAhead(std::unique_ptr<PictureDecode> decode);
     // The next frame is drawn whole: the target has lost what it showed.
     void RedrawAll() { redrawAll_ = true; }
@@ -151,8 +151,7 @@ class Painter {
     void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
     // Copies a whole surface onto `at`, in screen pixels, of its own size.
-    void Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at,
-              const tk::Rect& clip);
+    void Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at, const tk::Rect& clip);
     // Writes down a fill of `to` (screen pixels).
     void FillStep(const SDL_Rect& to, tk::Rgb colour);
     // Where this frame's steps differ from the last frame's, into changed_.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/painter.h"
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
@@ -17,6 +18,7 @@
 #include "support/solid_image.h"
 #include "toolkit/png.h"
 #include "toolkit/window.h"
+#include "ui/pictures.h"
 
 namespace plimbo::platform {
 namespace {
@@ -426,21 +428,33 @@ TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
 
 TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     const int s = Scale();
+    const tk::PictureFile& file = *form.Img0.GetPicture()->Artwork(s);
     {
         // Let go before it is drawn: the decoding is waited for.
         OffscreenCanvas unused(1024, 768, s);
         unused.DecodeAhead(form.Img0.GetPicture());
+        OffscreenCanvas unusedFile(1024, 768, s);
+        unusedFile.DecodeAhead(file);
     }
-    canvas.DecodeAhead(form.Img0.GetPicture());
-    canvas.Draw(form.window);
     OffscreenCanvas plain(1024, 768, s);
     plain.Draw(form.window);
-    int differing = 0;
-    for (int y = 0; y < 768 * s; ++y) {
-        for (int x = 0; x < 1024 * s; ++x)
-            differing += canvas.Pixel(x, y) != plain.Pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    const auto differing = [&](const OffscreenCanvas& ahead) {
+        int n = 0;
+        for (int y = 0; y < 768 * s; ++y) {
+            for (int x = 0; x < 1024 * s; ++x)
+                n += ahead.Pixel(x, y) != plain.Pixel(x, y);
+        }
+        return n;
+    };
+    // As the game does before its window exists: from the picture's file alone.
+    OffscreenCanvas fromFile(1024, 768, s);
+    fromFile.DecodeAhead(file);
+    fromFile.Draw(form.window);
+    EXPECT_EQ(differing(fromFile), 0);
+    EXPECT_EQ(fromFile.LargePictureBytes(), plain.LargePictureBytes()) << "decoded once";
+    canvas.DecodeAhead(form.Img0.GetPicture());
+    canvas.Draw(form.window);
+    EXPECT_EQ(differing(canvas), 0);
     EXPECT_EQ(canvas.LargePictureBytes(), plain.LargePictureBytes());
     // Once drawn, it is kept and let go as any other large picture.
     form.PanelIntro.Hide();
@@ -448,6 +462,23 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     form.PanelIntro.Show();
     canvas.Draw(form.window);
     EXPECT_EQ(canvas.Pixel(512 * s, 700 * s), Art(form.Img0, 512 * s, 700 * s));
+}
+
+TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
+    const tk::PictureFile& menu = *pictures::MenuPicture()->Artwork(1);
+    static const unsigned char kJunk[] = "not a picture at all";
+    const tk::PictureFile damaged[] = {
+        {kJunk, sizeof kJunk},       // no header
+        {menu.data, menu.size / 2},  // cut off half way
+    };
+    for (const tk::PictureFile& file : damaged) {
+        PictureDecode decode(file);
+        std::string why;
+        SDL_Surface* surface = decode.Take(why);
+        EXPECT_EQ(surface, nullptr) << file.size << " bytes";
+        SDL_FreeSurface(surface);
+        EXPECT_NE(why.find("built-in picture"), std::string::npos) << why;
+    }
 }
 
 TEST_F(PainterTest, APictureGivenAnotherBitmapOrMovedIsDrawnAgainWhereItWasAndIs) {

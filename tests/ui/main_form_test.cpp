@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/form_fixture.h"
 
 namespace plimbo {
@@ -127,6 +131,37 @@ TEST(MainForm, ABrokenSoundLibraryEndsTheStartUpWithTheMessage) {
     EXPECT_EQ(form.window.TakeMessages(), std::vector<std::string>{"SFX-error. Reinstall Plimbo"});
     EXPECT_TRUE(form.window.Closed());
     EXPECT_FALSE(form.window.TakeMaximiseRequest()) << "no further step of activation runs";
+}
+
+// The platform reads the library while SDL starts up: the activation takes what it read, once,
+// and never the file named in the services.
+TEST(MainForm, ASoundLibraryReadAheadIsTakenInsteadOfTheFile) {
+    struct Case {
+        std::optional<std::string> failure;
+        bool started;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{"no such file", false}}) {
+        TTapeRandom random;
+        TRecordingAudio audio;
+        TMemoryFileLayer files;
+        TMainForm form({random, audio, files, "no/such/library.sdl"});
+        int taken = 0;
+        form.TakeSoundLibraryFrom([&](TDGCSoundLib& into) {
+            ++taken;
+            if (c.failure) return c.failure;
+            return into.LoadFromFile(PLIMBO_TEST_SOUND_LIBRARY);
+        });
+        form.window.Activate();
+        form.window.Activate();
+        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(form.window.Closed(), !c.started);
+        EXPECT_EQ(form.window.TakeMaximiseRequest(), c.started);
+        EXPECT_EQ(form.DGCSoundLib1.Count() > 0, c.started);
+        if (!c.started) {
+            EXPECT_EQ(form.window.TakeMessages(),
+                      std::vector<std::string>{"SFX-error. Reinstall Plimbo"});
+        }
+    }
 }
 
 // A sound device that goes away under the menu: the attract timer's cue fails, and the game

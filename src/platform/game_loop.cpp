@@ -268,6 +268,9 @@ class GameLoop {
         tk::Window& window = form_->window;
         switch (event.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                // SDL makes the window a new framebuffer, which holds none of the last frame.
+                painter_.RedrawAll();
+                exposed_ = true;
                 const int width = event.data1 / scale_;
                 const int height = event.data2 / scale_;
                 if (width != window.Width() || height != window.Height()) {

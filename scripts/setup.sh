@@ -20,9 +20,9 @@ plimbo_install_packages() {
 # What the game needs to build and run.
 PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev
     libgtest-dev libgmock-dev libbenchmark-dev)
-# The pictures: rendered from art/*.svg by rsvg-convert, read back with libspng; the fonts
-# that the game embeds and the artwork is set in.
-PLIMBO_BUILD_PACKAGES+=(librsvg2-bin libspng-dev fonts-comic-neue fonts-kaushanscript
+# The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
+# by pngquant, read back with libspng; the fonts that the game embeds and the artwork is set in.
+PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue fonts-kaushanscript
     fonts-liberation2)
 # Xlib: which keys are held when the window gets the focus back.
 PLIMBO_BUILD_PACKAGES+=(libx11-dev)

@@ -1,5 +1,6 @@
 // plimbo-pack-picture: turns a picture that rsvg-convert rendered from art/ at 1x and at 2x
-// into a C++ source of the game holding both as compact PNG files.
+// into a C++ source of the game holding both as compact PNG files. A paletted file (the build
+// quantises the large pictures with pngquant) stays paletted, with its palette as it is.
 //
 //   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] [--see-through RRGGBB]
 //
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,7 +37,28 @@ struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<unsigned char> rgb;  // 3 bytes a pixel, row by row
+    // A paletted picture: its palette, and one index a pixel row by row in place of `rgb`.
+    std::optional<spng_plte> palette;
+    std::vector<unsigned char> indices;
 };
+
+// The pixels' colours as indices into the file's own palette, whatever its bit depth.
+std::vector<unsigned char> Indices(const Picture& picture, const spng_plte& palette) {
+    std::map<std::uint32_t, unsigned char> index;
+    for (std::uint32_t k = palette.n_entries; k-- > 0;) {  // the first of twins wins
+        const spng_plte_entry& e = palette.entries[k];
+        index[(std::uint32_t{e.red} << 16) | (std::uint32_t{e.green} << 8) | e.blue] =
+            static_cast<unsigned char>(k);
+    }
+    std::vector<unsigned char> indices;
+    indices.reserve(picture.rgb.size() / 3);
+    for (std::size_t k = 0; k < picture.rgb.size(); k += 3) {
+        const std::uint32_t colour = (std::uint32_t{picture.rgb[k]} << 16) |
+                                     (std::uint32_t{picture.rgb[k + 1]} << 8) | picture.rgb[k + 2];
+        indices.push_back(index.at(colour));
+    }
+    return indices;
+}
 
 void Check(int error, const std::string& what) {
     if (error != 0) throw std::runtime_error(what + ": " + spng_strerror(error));
@@ -60,7 +83,9 @@ Picture Read(const std::string& path, const std::optional<Rgb>& seeThrough) {
                             SPNG_DECODE_TRNS),
           path);
 
-    Picture picture{header.width, header.height, {}};
+    Picture picture;
+    picture.width = header.width;
+    picture.height = header.height;
     picture.rgb.reserve(size / 4 * 3);
     for (std::size_t k = 0; k < size; k += 4) {
         const unsigned char alpha = rgba[k + 3];
@@ -76,6 +101,16 @@ Picture Read(const std::string& path, const std::optional<Rgb>& seeThrough) {
             picture.rgb.insert(picture.rgb.end(), {rgba[k], rgba[k + 1], rgba[k + 2]});
         }
     }
+    if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
+        if (seeThrough) {
+            throw std::runtime_error(path + ": a see-through picture stays in true colour");
+        }
+        spng_plte palette{};
+        Check(spng_get_plte(context.get(), &palette), path);
+        picture.indices = Indices(picture, palette);
+        picture.palette = palette;
+        picture.rgb.clear();
+    }
     return picture;
 }
 
@@ -88,9 +123,12 @@ std::vector<unsigned char> Encode(const Picture& picture, const std::string& pat
     header.width = picture.width;
     header.height = picture.height;
     header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    header.color_type = picture.palette ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR;
     Check(spng_set_ihdr(context.get(), &header), path);
-    Check(spng_encode_image(context.get(), picture.rgb.data(), picture.rgb.size(), SPNG_FMT_PNG,
+    spng_plte palette = picture.palette.value_or(spng_plte{});
+    if (picture.palette) Check(spng_set_plte(context.get(), &palette), path);
+    const std::vector<unsigned char>& samples = picture.palette ? picture.indices : picture.rgb;
+    Check(spng_encode_image(context.get(), samples.data(), samples.size(), SPNG_FMT_PNG,
                             SPNG_ENCODE_FINALIZE),
           path);
     std::size_t length = 0;

@@ -30,6 +30,8 @@ Bitmap::Bitmap(PictureFile atOne, PictureFile atTwo) : artwork_{atOne, atTwo} {
     }
     width_ = one.width;
     height_ = one.height;
+    palettes_[0] = ReadPngPalette(atOne);
+    if (atTwo.data != nullptr) palettes_[1] = ReadPngPalette(atTwo);
 }
 
 const std::vector<Rgb>& Bitmap::Pixels() const {
@@ -47,6 +49,11 @@ const PictureFile* Bitmap::Artwork(int scale) const {
     if (scale < 1 || scale > kLargestArtworkScale) return nullptr;
     const PictureFile& file = artwork_[scale - 1];
     return file.data != nullptr ? &file : nullptr;
+}
+
+std::span<const Rgb> Bitmap::Palette(int scale) const {
+    if (scale < 1 || scale > kLargestArtworkScale) return {};
+    return palettes_[scale - 1];
 }
 
 }  // namespace tk

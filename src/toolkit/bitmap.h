@@ -1,11 +1,14 @@
 // Bitmaps: immutable shared pictures, so copying a picture is copying a reference. A built-in
 // picture keeps the PNG files the build rendered from its artwork and decodes its pixels only
-// when they are first asked for: the painter draws straight from the files.
+// when they are first asked for: the painter draws straight from the files. The build keeps
+// the large pictures to 256 colours: their files are paletted, and a painter may hold them as
+// one byte a pixel with the palette beside.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tk {
@@ -52,11 +55,17 @@ class Bitmap {
     // A built-in picture's artwork rendered at `scale` times its size (1 or 2), nullptr for
     // other pictures and other scales.
     const PictureFile* Artwork(int scale) const;
+    // Whether the artwork at `scale` is an 8-bit paletted file (tk::DecodePngIndexed reads
+    // it), and its palette of 1 to 256 colours; false and empty for other artwork, scales
+    // and pictures. Pixels() gives such a picture as RGB all the same.
+    bool Paletted(int scale) const { return !Palette(scale).empty(); }
+    std::span<const Rgb> Palette(int scale) const;
 
   private:
     int width_ = 0;
     int height_ = 0;
     PictureFile artwork_[kLargestArtworkScale];
+    std::vector<Rgb> palettes_[kLargestArtworkScale];  // read with the headers
     // Decoded from artwork_[0] on first use: the cache of a picture that never changes.
     mutable std::vector<Rgb> pixels_;
 };

@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,20 +39,28 @@ Context Open(const PictureFile& file) {
     return context;
 }
 
+spng_ihdr Header(spng_ctx* context) {
+    spng_ihdr header{};
+    if (const int e = spng_get_ihdr(context, &header)) Fail("header", e);
+    return header;
+}
+
+bool Paletted(const spng_ihdr& header) {
+    return header.color_type == SPNG_COLOR_TYPE_INDEXED && header.bit_depth == 8;
+}
+
 }  // namespace
 
 PngSize ReadPngSize(const PictureFile& file) {
     if (file.data == nullptr) throw std::runtime_error("built-in picture: no file");
     const Context context = Open(file);
-    spng_ihdr header{};
-    if (const int e = spng_get_ihdr(context.get(), &header)) Fail("header", e);
+    const spng_ihdr header = Header(context.get());
     return {static_cast<int>(header.width), static_cast<int>(header.height)};
 }
 
 void DecodePng(const PictureFile& file, const std::function<void(int y, const Rgb* row)>& row) {
     const Context context = Open(file);
-    spng_ihdr header{};
-    if (const int e = spng_get_ihdr(context.get(), &header)) Fail("header", e);
+    const spng_ihdr header = Header(context.get());
     if (const int e =
             spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE)) {
         Fail("decoding", e);
@@ -63,6 +72,48 @@ void DecodePng(const PictureFile& file, const std::function<void(int y, const Rg
         // The last row reports the end of the image.
         if (e != 0 && !(e == SPNG_EOI && y + 1 == header.height)) Fail("decoding", e);
         row(static_cast<int>(y), pixels.data());
+    }
+}
+
+std::vector<Rgb> ReadPngPalette(const PictureFile& file) {
+    if (file.data == nullptr) throw std::runtime_error("built-in picture: no file");
+    const Context context = Open(file);
+    if (!Paletted(Header(context.get()))) return {};
+    spng_plte plte{};
+    if (const int e = spng_get_plte(context.get(), &plte)) Fail("palette", e);
+    std::vector<Rgb> palette;
+    palette.reserve(plte.n_entries);
+    for (std::uint32_t k = 0; k < plte.n_entries; ++k)
+        palette.push_back({plte.entries[k].red, plte.entries[k].green, plte.entries[k].blue});
+    return palette;
+}
+
+void DecodePngIndexed(const PictureFile& file,
+                      const std::function<void(int y, const std::uint8_t* row)>& row) {
+    const Context context = Open(file);
+    const spng_ihdr header = Header(context.get());
+    if (!Paletted(header)) throw std::runtime_error("built-in picture: not 8-bit paletted");
+    spng_plte plte{};
+    if (const int e = spng_get_plte(context.get(), &plte)) Fail("palette", e);
+    // The file's own samples: one index a pixel at this depth.
+    if (const int e =
+            spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE)) {
+        Fail("decoding", e);
+    }
+    std::vector<std::uint8_t> indices(header.width);
+    for (std::uint32_t y = 0; y < header.height; ++y) {
+        const int e = spng_decode_row(context.get(), indices.data(), indices.size());
+        if (e != 0 && !(e == SPNG_EOI && y + 1 == header.height)) Fail("decoding", e);
+        // A short palette would leave such a pixel no colour: the file is damaged.
+        if (plte.n_entries < 256) {
+            const std::uint8_t highest = *std::max_element(indices.begin(), indices.end());
+            if (highest >= plte.n_entries) {
+                throw std::runtime_error("built-in picture: row " + std::to_string(y) +
+                                         " names colour " + std::to_string(highest) + " of " +
+                                         std::to_string(plte.n_entries));
+            }
+        }
+        row(static_cast<int>(y), indices.data());
     }
 }
 

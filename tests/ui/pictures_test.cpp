@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,16 +25,17 @@ struct Named {
     std::function<tk::Image()> make;
     int width;
     int height;
+    bool paletted = false;  // 256 colours at most, in a palette
 };
 
 const std::vector<Named>& AllPictures() {
     static const std::vector<Named> all = [] {
         std::vector<Named> list{
-            {"Img0", MenuPicture, 1024, 768},
-            {"Imageback", GameBackdrop, 1024, 768},
-            {"imggameback", PlayfieldBackground, 440, 560},
+            {"Img0", MenuPicture, 1024, 768, true},
+            {"Imageback", GameBackdrop, 1024, 768, true},
+            {"imggameback", PlayfieldBackground, 440, 560, true},
             {"Imagescore", SidePanel, 70, 400},
-            {"Imagehighscore", HighScoreBackdrop, 440, 560},
+            {"Imagehighscore", HighScoreBackdrop, 440, 560, true},
             {"imgbonus", BonusBanner, 70, 100},
             {"ImgS", SpecialS, 20, 20},
             {"ImgC", SpecialC, 20, 20},
@@ -101,6 +103,30 @@ TEST(Pictures, EachHasItsSizeAndA2xRenderingOfTheSamePicture) {
             }
         }
         EXPECT_LT(total / (p.width * p.height), 12) << "mean difference in a channel";
+    }
+}
+
+TEST(Pictures, TheLargeOnesArePalettedAtBothSizesAndTheirIndicesGiveTheirPixels) {
+    for (const Named& p : AllPictures()) {
+        SCOPED_TRACE(p.name);
+        const tk::Image image = p.make();
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            ASSERT_EQ(image->Paletted(scale), p.paletted);
+            if (!p.paletted) continue;
+            const std::span<const Rgb> palette = image->Palette(scale);
+            EXPECT_LE(palette.size(), 256u);
+            EXPECT_GT(palette.size(), 64u) << "the picture's shades, not a few flat colours";
+            const std::vector<Rgb> pixels = Decode(*image->Artwork(scale));
+            std::size_t k = 0;
+            int wrong = 0;
+            tk::DecodePngIndexed(*image->Artwork(scale), [&](int, const std::uint8_t* row) {
+                for (int x = 0; x < p.width * scale; ++x)
+                    wrong += palette[row[x]] != pixels[k++];
+            });
+            EXPECT_EQ(k, pixels.size());
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
@@ -188,7 +214,7 @@ TEST(Pictures, TheMenuShowsItsThreeLinesInYellowAndTheGamesName) {
     std::set<std::tuple<int, int, int>> colours;
     for (const Rgb c : menu->Pixels())
         colours.insert({c.r, c.g, c.b});
-    EXPECT_GT(colours.size(), 1000u) << "artwork, not a flat fill";
+    EXPECT_GT(colours.size(), 200u) << "artwork in its 256 colours, not a flat fill";
     // Each line further right than the one above: where its words lie.
     const struct { int left, top; } lines[] = {{310, 215}, {410, 315}, {510, 415}};
     for (const auto& line : lines) {
@@ -227,13 +253,22 @@ TEST(Pictures, TheHighScorePanelIsGreyMarbleRoundABlackField) {
 TEST(Pictures, TheMenuAndTheGameBackdropShareTheirSkySheet) {
     const tk::Image menu = MenuPicture();
     const tk::Image back = GameBackdrop();
-    int differing = 0;
-    // Along the top and the left edge neither has anything of its own.
+    // Along the top and the left edge neither has anything of its own. Each has a palette of
+    // its own, and its dithering spreads what the rest of it leaves over: the same sky in
+    // slightly other grains.
+    long total = 0;
+    int pixels = 0;
+    int unlike = 0;
     for (int y = 0; y < 768; ++y) {
-        for (int x = 0; x < (y < 160 ? 1024 : 100); ++x)
-            differing += menu->At(x, y) != back->At(x, y);
+        for (int x = 0; x < (y < 160 ? 1024 : 100); ++x) {
+            const int difference = Difference(menu->At(x, y), back->At(x, y));
+            total += difference;
+            unlike += difference > 12;
+            ++pixels;
+        }
     }
-    EXPECT_EQ(differing, 0);
+    EXPECT_LT(static_cast<double>(total) / pixels, 2.0) << "mean difference in a channel";
+    EXPECT_LT(unlike, pixels / 100) << "pixels more than a shade apart";
 }
 
 TEST(Pictures, TheIconKeepsToTheClassicSixteenColoursWithSeeThroughCorners) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,10 +33,10 @@ constexpr std::size_t kLongestCaption = 1024;  // characters
 // Pictures of more pixels than this count against the budget below.
 constexpr std::size_t kLargePicture = 256 * 256;
 // The surfaces of large pictures kept at once, at 1x: the menu picture or the game's backdrop
-// (3 MiB each) with the playfield and the high-score panel (0.94 MiB each). The menu and the
-// backdrop are never on view together: the one out of view is let go and made again (in a
-// few milliseconds) when it comes back, rather than held the whole time.
-constexpr std::size_t kLargePictureBudget = std::size_t{5} << 20;  // bytes, times scale squared
+// (0.75 MiB each at one byte a pixel) with the playfield and the high-score panel (0.23 MiB
+// each). The menu and the backdrop are never on view together: the one out of view is let go
+// and made again (in a few milliseconds) when it comes back, rather than held the whole time.
+constexpr std::size_t kLargePictureBudget = std::size_t{5} << 18;  // bytes, times scale squared
 // Bitmaps that only the cache still holds are let go after this many new ones.
 constexpr std::size_t kBitmapSweepEvery = 64;
 // Beyond these many separate rectangles changed in a frame, the one around them all is
@@ -59,6 +61,56 @@ std::uint32_t* RowOf(SDL_Surface* surface, int y) {
 
 std::size_t BytesOf(const SDL_Surface* surface) {
     return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
+}
+
+// What an opaque picture's pixels take: one byte each with its palette, else the screen's four.
+std::size_t OpaqueBytes(int width, int height, bool paletted) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+           (paletted ? 1 : sizeof(std::uint32_t));
+}
+
+// An opaque built-in picture's surface from its file, `width` x `height` pixels: a paletted
+// file (the large pictures are) one byte a pixel with its palette, which SDL looks up as it
+// draws, any other in the screen's format. nullptr, with the reason, when it cannot be made.
+SDL_Surface* DecodeOpaque(const tk::PictureFile& file, int width, int height,
+                          std::span<const Rgb> palette, std::string& failure) {
+    const bool paletted = !palette.empty();
+    SDL_Surface* surface =
+        paletted ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8)
+                 : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kOpaqueFormat);
+    if (surface == nullptr) {
+        failure = "picture " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+                  SDL_GetError();
+        return nullptr;
+    }
+    try {
+        if (paletted) {
+            std::vector<SDL_Color> colours;
+            for (const Rgb c : palette)
+                colours.push_back({c.r, c.g, c.b, 255});
+            SDL_SetPaletteColors(surface->format->palette, colours.data(), 0,
+                                 static_cast<int>(colours.size()));
+            tk::DecodePngIndexed(file, [&](int y, const std::uint8_t* from) {
+                if (y >= height) return;
+                std::memcpy(static_cast<std::uint8_t*>(surface->pixels) +
+                                static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                            from, static_cast<std::size_t>(width));
+            });
+        } else {
+            tk::DecodePng(file, [&](int y, const Rgb* from) {
+                if (y >= height) return;
+                std::uint32_t* row = RowOf(surface, y);
+                for (int x = 0; x < width; ++x)
+                    row[x] = Opaque(from[x]);
+            });
+        }
+    } catch (const std::exception& error) {
+        failure = error.what();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    return surface;
 }
 
 Rect Offset(Rect r, int left, int top) {
@@ -102,31 +154,14 @@ PictureDecode::PictureDecode(const tk::PictureFile& file) : file_(file) {
         const tk::PngSize size = tk::ReadPngSize(file);
         width_ = size.width;
         height_ = size.height;
+        palette_ = tk::ReadPngPalette(file);
     } catch (const std::exception& error) {
         failure_ = error.what();
         return;
     }
-    // The thread touches nothing but the file's bytes, its surface and its failure.
-    decoding_ = std::thread([this] {
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, kOpaqueFormat);
-        if (surface == nullptr) {
-            failure_ = std::string("picture: ") + SDL_GetError();
-            return;
-        }
-        try {
-            tk::DecodePng(file_, [&](int y, const Rgb* from) {
-                if (y >= height_) return;
-                std::uint32_t* row = RowOf(surface, y);
-                for (int x = 0; x < width_; ++x)
-                    row[x] = Opaque(from[x]);
-            });
-            surface_ = surface;
-        } catch (const std::exception& error) {
-            failure_ = error.what();
-            SDL_FreeSurface(surface);
-        }
-    });
+    // The thread touches nothing but the file's bytes, its palette, surface and failure.
+    decoding_ = std::thread(
+        [this] { surface_ = DecodeOpaque(file_, width_, height_, palette_, failure_); });
 }
 
 PictureDecode::~PictureDecode() {
@@ -135,8 +170,7 @@ PictureDecode::~PictureDecode() {
 }
 
 std::size_t PictureDecode::Bytes() const {
-    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
-           sizeof(std::uint32_t);
+    return OpaqueBytes(width_, height_, !palette_.empty());
 }
 
 SDL_Surface* PictureDecode::Take(std::string& failure) {
@@ -644,6 +678,20 @@ bool Painter::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet
     const int height = bitmap.Height() * texels;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const bool large = count > kLargePicture;
+    if (!transparent && file != nullptr) {
+        const std::span<const Rgb> palette = bitmap.Palette(texels);
+        if (large) MakeRoomFor(OpaqueBytes(width, height, !palette.empty()));
+        std::string failure;
+        SDL_Surface* made = DecodeOpaque(*file, width, height, palette, failure);
+        if (made == nullptr) {
+            std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
+            return false;
+        }
+        sheet = Sheet{made, ++serials_, frame_, large};
+        if (large) largeBytes_ += BytesOf(made);
+        return true;
+    }
+    // See-through pictures, and pictures of pixels rather than artwork.
     if (large) MakeRoomFor(count * sizeof(std::uint32_t));
     SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(
         0, width, height, 32, transparent ? kSeeThroughFormat : kOpaqueFormat);
@@ -705,7 +753,11 @@ SDL_Surface* Painter::AtSize(Sheet& sheet, int width, int height, std::uint64_t&
         if (width <= 0 || height <= 0 || width > kLargestStretch || height > kLargestStretch) {
             return nullptr;
         }
-        stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, own->format->format);
+        // One byte a pixel is for the large pictures at their own size: stretched, they are
+        // in the screen's format.
+        const bool indexed = SDL_ISPIXELFORMAT_INDEXED(own->format->format);
+        const Uint32 format = indexed ? kOpaqueFormat : own->format->format;
+        stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
         if (stretched == nullptr) {
             std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
             return nullptr;
@@ -714,12 +766,14 @@ SDL_Surface* Painter::AtSize(Sheet& sheet, int width, int height, std::uint64_t&
         // pictures keep whole pixels, or their edges would blend with the transparent ones.
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
         SDL_GetSurfaceBlendMode(own, &blend);
-        if (blend != SDL_BLENDMODE_NONE ||
-            SDL_SoftStretchLinear(own, nullptr, stretched, nullptr) != 0) {
+        SDL_Surface* source = indexed ? SDL_ConvertSurfaceFormat(own, format, 0) : own;
+        if (blend != SDL_BLENDMODE_NONE || source == nullptr ||
+            SDL_SoftStretchLinear(source, nullptr, stretched, nullptr) != 0) {
             SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
             SDL_BlitScaled(own, nullptr, stretched, nullptr);
             SDL_SetSurfaceBlendMode(own, blend);
         }
+        if (source != own) SDL_FreeSurface(source);
         SDL_SetSurfaceBlendMode(stretched, blend);
         sheet.stretched = stretched;
         sheet.stretchedSerial = ++serials_;

@@ -42,6 +42,7 @@ class PictureDecode {
     tk::PictureFile file_;
     int width_ = 0;
     int height_ = 0;
+    std::vector<tk::Rgb> palette_;    // a paletted file's: held at one byte a pixel
     SDL_Surface* surface_ = nullptr;  // the thread's until it ends
     std::string failure_;
     std::thread decoding_;

@@ -376,7 +376,8 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
     form.PanelIntro.Show();
     canvas.Draw(form.window);  // the menu again
     const std::size_t s = static_cast<std::size_t>(Scale());
-    const std::size_t backdrop = 1024 * 768 * 4 * s * s;  // bytes of one screen-sized picture
+    // Bytes of one screen-sized picture: the large pictures are held at one byte a pixel.
+    const std::size_t backdrop = 1024 * 768 * s * s;
     EXPECT_EQ(menuOnly, backdrop);
     // The menu picture and the game's backdrop are never kept together: two screens' worth
     // hold the one on view with the playfield and the high-score panel.

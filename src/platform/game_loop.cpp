@@ -22,6 +22,7 @@
 #include "platform/keys.h"
 #include "platform/painter.h"
 #include "platform/sdl_audio.h"
+#include "platform/session_bus.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "sound/sound_library.h"
@@ -467,6 +468,7 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
+    NameTheSessionBus();
     // The first frame's picture (at 1x, the common case) and the sound library are read on
     // threads of their own while SDL starts up: it spends most of that time waiting on the
     // display.

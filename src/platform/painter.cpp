@@ -499,8 +499,8 @@ SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     if (const TextTexture* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
     }
-    TTF_Font* ttf = fonts_.Get(font, scale_);
-    return {0, ttf != nullptr ? inWindow(TTF_FontHeight(ttf)) : 0};
+    const Face* face = fonts_.Get(font, scale_);
+    return {0, face != nullptr ? inWindow(LineHeight(*face)) : 0};
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
@@ -528,10 +528,8 @@ const Painter::TextTexture* Painter::TextEntry(std::string_view text, const tk::
     }
     TextTexture entry;
     entry.lastFrame = frame_;
-    if (TTF_Font* ttf = fonts_.Get(font, scale_)) {
-        const std::string line(text);
-        if (SDL_Surface* surface =
-                TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255})) {
+    if (Face* lettering = fonts_.Get(font, scale_)) {
+        if (SDL_Surface* surface = RenderLine(*lettering, text, colour)) {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.serial = ++serials_;
             entry.width = surface->w;

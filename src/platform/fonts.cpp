@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
 
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +95,13 @@ Face::Face(FT_Face face, int style, int pixels) : face_(face), style_(style) {
     const FT_Fixed scale = face_->size->metrics.y_scale;
     ascent_ = Ceil(FT_MulFix(face_->ascender, scale));
     height_ = Ceil(FT_MulFix(face_->ascender - face_->descender, scale));
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0) {
+        std::vector<std::uint8_t> gpos(length);
+        if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, gpos.data(), &length) == 0) {
+            pairs_ = PairKerning(std::move(gpos));
+        }
+    }
 }
 
 Face::~Face() {
@@ -114,7 +123,6 @@ const Face::Glyph* Face::Get(FT_UInt index) {
                 // A tenth of the em wider, all of it in the stems.
                 const FT_Pos strength = (face_->size->metrics.y_ppem / 10) * 64;
                 FT_Outline_EmboldenXY(&slot->outline, strength, 0);
-                advance += strength;
             }
             if (style_ & kStyleItalic) {
                 FT_Matrix shear{0x10000, kSlant, 0, 0x10000};
@@ -141,9 +149,14 @@ const Face::Glyph* Face::Get(FT_UInt index) {
 }
 
 FT_Pos Face::Kerning(FT_UInt left, FT_UInt right) const {
-    if (!FT_HAS_KERNING(face_) || left == 0 || right == 0) return 0;
+    if (left == 0 || right == 0) return 0;
+    if (!pairs_.Empty())
+        return FT_MulFix(pairs_.Between(left, right), face_->size->metrics.x_scale);
     FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(face_, left, right, FT_KERNING_DEFAULT, &delta) != 0) return 0;
+    if (!FT_HAS_KERNING(face_) ||
+        FT_Get_Kerning(face_, left, right, FT_KERNING_UNFITTED, &delta) != 0) {
+        return 0;
+    }
     return delta.x;
 }
 

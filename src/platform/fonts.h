@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/kerning.h"
 #include "toolkit/component.h"
 
 namespace plimbo::platform {
@@ -61,7 +62,8 @@ class Face {
     // The glyph of `index` (0: the face's .notdef); nullptr when FreeType cannot render it.
     const Glyph* Get(FT_UInt index);
     FT_UInt IndexOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
-    // The kern table's adjustment between two glyphs, in 1/64 pixels (0 without a table).
+    // The adjustment between two glyphs, in 1/64 pixels: from the GPOS table's kerning, or
+    // where a face has none there, from its old kern table.
     FT_Pos Kerning(FT_UInt left, FT_UInt right) const;
 
   private:
@@ -69,6 +71,7 @@ class Face {
     int style_;
     int ascent_ = 0;
     int height_ = 0;
+    PairKerning pairs_;
     std::unordered_map<FT_UInt, std::unique_ptr<Glyph>> glyphs_;
 };
 

@@ -191,26 +191,34 @@ SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
     right = std::min<int>(right, kWidestLine);
     if (right <= left) return nullptr;
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, right - left, face.Height(), 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) return nullptr;
-    const std::uint32_t rgb =
-        (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
-    SDL_FillRect(surface, nullptr, rgb);  // see-through, in the text's colour
-    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    // Coverage first, a byte a pixel: where glyphs overlap the fuller one wins, and rows
+    // above and below the line are cut. Then the colour goes into every pixel at once.
+    const int width = right - left;
+    const int height = face.Height();
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height);
     for (const Placed& p : placed) {
         const Face::Glyph& g = *p.glyph;
         const int x0 = p.x - left;
         const int y0 = face.Ascent() - g.top;
-        // Where glyphs overlap the fuller coverage wins; rows above and below the line are cut.
-        for (int y = std::max(0, -y0); y < g.rows && y0 + y < surface->h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(pixels + (y0 + y) * surface->pitch);
+        const int x1 = std::min(g.width, width - x0);
+        for (int y = std::max(0, -y0); y < g.rows && y0 + y < height; ++y) {
+            std::uint8_t* to = coverage.data() + static_cast<std::size_t>(y0 + y) * width + x0;
             const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
-            for (int x = std::max(0, -x0); x < g.width && x0 + x < surface->w; ++x) {
-                const std::uint32_t alpha = std::uint32_t{from[x]} << 24;
-                if (alpha > (row[x0 + x] & 0xff000000u)) row[x0 + x] = alpha | rgb;
-            }
+            for (int x = std::max(0, -x0); x < x1; ++x)
+                to[x] = std::max(to[x], from[x]);
         }
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    const std::uint32_t rgb =
+        (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
     }
     return surface;
 }

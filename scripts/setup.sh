@@ -18,7 +18,7 @@ plimbo_install_packages() {
 }
 
 # What the game needs to build and run.
-PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev
+PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev
     libgtest-dev libgmock-dev libbenchmark-dev)
 # The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
 # by pngquant, read back with libspng; the fonts that the game embeds and the artwork is set in.

@@ -1,7 +1,12 @@
 #include "platform/fonts.h"
 
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/embedded_fonts.h"
@@ -10,8 +15,50 @@ namespace plimbo::platform {
 
 namespace {
 
-FaceChoice Embedded(const unsigned char* data, std::size_t size, int style = TTF_STYLE_NORMAL) {
+// A line no wider than this: a caption of a thousand wide characters stays a few megabytes.
+constexpr FT_Pos kWidestLine = 32768;  // pixels
+
+// The slant of an italic made from upright outlines: 12 degrees, as x += 0.212 y (16.16).
+constexpr FT_Fixed kSlant = 0x0366A;
+
+constexpr int Floor(FT_Pos x) {
+    return static_cast<int>((x & -64) / 64);
+}
+constexpr int Ceil(FT_Pos x) {
+    return Floor(x + 63);
+}
+
+FaceChoice Embedded(const unsigned char* data, std::size_t size, int style = kStyleNormal) {
     return {data, size, style};
+}
+
+// The next character of UTF-8 `text` from `at`, which it moves past it; U+FFFD for a byte
+// that does not begin a whole, shortest sequence of a character.
+char32_t NextCharacter(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at++);
+    if (lead < 0x80) return lead;
+    int more = 0;
+    char32_t c = 0;
+    if ((lead & 0xe0) == 0xc0) {
+        more = 1;
+        c = lead & 0x1f;
+    } else if ((lead & 0xf0) == 0xe0) {
+        more = 2;
+        c = lead & 0x0f;
+    } else if ((lead & 0xf8) == 0xf0) {
+        more = 3;
+        c = lead & 0x07;
+    } else {
+        return U'\uFFFD';
+    }
+    for (int k = 0; k < more; ++k) {
+        if (at >= text.size() || (byte(at) & 0xc0) != 0x80) return U'\uFFFD';
+        c = (c << 6) | (byte(at++) & 0x3f);
+    }
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[more] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return U'\uFFFD';
+    return c;
 }
 
 }  // namespace
@@ -19,8 +66,8 @@ FaceChoice Embedded(const unsigned char* data, std::size_t size, int style = TTF
 FaceChoice ChooseFace(const tk::Font& font) {
     namespace e = embedded;
     const std::string_view face = font.face;
-    const int addItalic = font.italic ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL;
-    const int addBold = font.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    const int addItalic = font.italic ? kStyleItalic : kStyleNormal;
+    const int addBold = font.bold ? kStyleBold : kStyleNormal;
     if (face.starts_with("Courier")) {
         // Metric-compatible with Courier New: the high-score rows keep their designed width.
         return Embedded(e::LiberationMonoRegular, e::LiberationMonoRegularSize,
@@ -42,37 +89,169 @@ FaceChoice ChooseFace(const tk::Font& font) {
     return Embedded(e::LiberationSansRegular, e::LiberationSansRegularSize, addItalic);
 }
 
+Face::Face(FT_Face face, int style, int pixels) : face_(face), style_(style) {
+    // The em `pixels` high: a Windows-style font's height without its internal leading.
+    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
+    const FT_Fixed scale = face_->size->metrics.y_scale;
+    ascent_ = Ceil(FT_MulFix(face_->ascender, scale));
+    height_ = Ceil(FT_MulFix(face_->ascender - face_->descender, scale));
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0) {
+        std::vector<std::uint8_t> gpos(length);
+        if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, gpos.data(), &length) == 0) {
+            pairs_ = PairKerning(std::move(gpos));
+        }
+    }
+}
+
+Face::~Face() {
+    FT_Done_Face(face_);
+}
+
+const Face::Glyph* Face::Get(FT_UInt index) {
+    if (auto it = glyphs_.find(index); it != glyphs_.end()) return it->second.get();
+    std::unique_ptr<Glyph> made;
+    // Light hinting, as desktops use: glyphs keep their designed widths, so a row of the
+    // fixed-pitch list is as wide as the face's metrics say.
+    if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_LIGHT) == 0) {
+        FT_GlyphSlot slot = face_->glyph;
+        // The designed advance, unrounded: each glyph starts at its pen position's pixel, so
+        // a line is as long as its characters' widths add up to.
+        FT_Pos advance = (slot->linearHoriAdvance + 512) >> 10;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (style_ & kStyleBold) {
+                // A tenth of the em wider, all of it in the stems.
+                const FT_Pos strength = (face_->size->metrics.y_ppem / 10) * 64;
+                FT_Outline_EmboldenXY(&slot->outline, strength, 0);
+            }
+            if (style_ & kStyleItalic) {
+                FT_Matrix shear{0x10000, kSlant, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            made = std::make_unique<Glyph>();
+            made->left = slot->bitmap_left;
+            made->top = slot->bitmap_top;
+            made->width = static_cast<int>(bitmap.width);
+            made->rows = static_cast<int>(bitmap.rows);
+            made->advance = advance;
+            made->coverage.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+            for (unsigned y = 0; y < bitmap.rows; ++y) {
+                std::memcpy(made->coverage.data() + static_cast<std::size_t>(y) * bitmap.width,
+                            bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch,
+                            bitmap.width);
+            }
+        }
+    }
+    return glyphs_.emplace(index, std::move(made)).first->second.get();
+}
+
+FT_Pos Face::Kerning(FT_UInt left, FT_UInt right) const {
+    if (left == 0 || right == 0) return 0;
+    if (!pairs_.Empty())
+        return FT_MulFix(pairs_.Between(left, right), face_->size->metrics.x_scale);
+    FT_Vector delta{0, 0};
+    if (!FT_HAS_KERNING(face_) ||
+        FT_Get_Kerning(face_, left, right, FT_KERNING_UNFITTED, &delta) != 0) {
+        return 0;
+    }
+    return delta.x;
+}
+
+int LineHeight(const Face& face) {
+    return face.Height();
+}
+
+SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+    struct Placed {
+        const Face::Glyph* glyph;
+        int x;  // of the glyph's first column, from the pen's start
+    };
+    std::vector<Placed> placed;
+    int left = 0;
+    int right = 0;
+    FT_Pos pen = 0;  // 1/64 pixels
+    FT_UInt previous = 0;
+    for (std::size_t at = 0; at < text.size() && pen < kWidestLine * 64;) {
+        const FT_UInt index = face.IndexOf(NextCharacter(text, at));
+        const Face::Glyph* glyph = face.Get(index);
+        if (glyph == nullptr) continue;
+        pen += face.Kerning(previous, index);
+        const int x = Floor(pen) + glyph->left;
+        placed.push_back({glyph, x});
+        left = std::min(left, x);
+        right = std::max(right, x + glyph->width);
+        pen += glyph->advance;
+        // A line of spaces is as wide as they are.
+        right = std::max(right, Floor(pen));
+        previous = index;
+    }
+    right = std::min<int>(right, kWidestLine);
+    if (right <= left) return nullptr;
+
+    // Coverage first, a byte a pixel: where glyphs overlap the fuller one wins, and rows
+    // above and below the line are cut. Then the colour goes into every pixel at once.
+    const int width = right - left;
+    const int height = face.Height();
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height);
+    for (const Placed& p : placed) {
+        const Face::Glyph& g = *p.glyph;
+        const int x0 = p.x - left;
+        const int y0 = face.Ascent() - g.top;
+        const int x1 = std::min(g.width, width - x0);
+        for (int y = std::max(0, -y0); y < g.rows && y0 + y < height; ++y) {
+            std::uint8_t* to = coverage.data() + static_cast<std::size_t>(y0 + y) * width + x0;
+            const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
+            for (int x = std::max(0, -x0); x < x1; ++x)
+                to[x] = std::max(to[x], from[x]);
+        }
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    const std::uint32_t rgb =
+        (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
+        const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
+    }
+    return surface;
+}
+
 FontBook::FontBook() {
-    ready_ = TTF_Init() == 0;
-    if (!ready_) std::fprintf(stderr, "Plimbo: no text: TTF_Init: %s\n", TTF_GetError());
+    if (const FT_Error e = FT_Init_FreeType(&library_)) {
+        library_ = nullptr;
+        std::fprintf(stderr, "Plimbo: no text: FreeType error %d\n", e);
+    }
 }
 
 FontBook::~FontBook() {
-    for (auto& [key, font] : open_) {
-        if (font != nullptr) TTF_CloseFont(font);
-    }
-    if (ready_) TTF_Quit();
+    open_.clear();  // the faces before their library
+    if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-TTF_Font* FontBook::Get(const tk::Font& font, int scale) {
-    if (!ready_) return nullptr;
+Face* FontBook::Get(const tk::Font& font, int scale) {
+    if (library_ == nullptr) return nullptr;
     const FaceChoice choice = ChooseFace(font);
     const int pixels = std::max(1, font.pixels) * std::max(1, scale);
     const auto key = std::make_tuple(choice.data, choice.style, pixels);
-    if (auto it = open_.find(key); it != open_.end()) return it->second;
-    SDL_RWops* file = SDL_RWFromConstMem(choice.data, static_cast<int>(choice.size));
-    TTF_Font* opened = file != nullptr ? TTF_OpenFontRW(file, 1, pixels) : nullptr;
-    if (opened == nullptr) {
-        std::fprintf(stderr, "Plimbo: font %s %d px: %s\n", font.face.c_str(), pixels,
-                     TTF_GetError());
+    if (auto it = open_.find(key); it != open_.end()) return it->second.get();
+    FT_Face face = nullptr;
+    const FT_Error e =
+        FT_New_Memory_Face(library_, choice.data, static_cast<FT_Long>(choice.size), 0, &face);
+    std::unique_ptr<Face> opened;
+    if (e == 0) {
+        opened = std::make_unique<Face>(face, choice.style, pixels);
     } else {
-        TTF_SetFontStyle(opened, choice.style);
-        // Light hinting, as desktops use: glyphs keep their designed widths, so a row of
-        // the fixed-pitch list is as wide as the face's metrics say.
-        TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
+        std::fprintf(stderr, "Plimbo: font %s %d px: FreeType error %d\n", font.face.c_str(),
+                     pixels, e);
     }
-    open_.emplace(key, opened);
-    return opened;
+    return open_.emplace(key, std::move(opened)).first->second.get();
 }
 
 }  // namespace plimbo::platform

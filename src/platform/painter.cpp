@@ -567,8 +567,8 @@ SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     if (const TextSheet* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
     }
-    TTF_Font* ttf = fonts_.Get(font, scale_);
-    return {0, ttf != nullptr ? inWindow(TTF_FontHeight(ttf)) : 0};
+    const Face* face = fonts_.Get(font, scale_);
+    return {0, face != nullptr ? inWindow(LineHeight(*face)) : 0};
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
@@ -595,11 +595,9 @@ const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Fo
     }
     TextSheet entry;
     entry.lastFrame = frame_;
-    if (TTF_Font* ttf = fonts_.Get(font, scale_)) {
-        const std::string line(text);
+    if (Face* lettering = fonts_.Get(font, scale_)) {
         // Coverage in alpha, the colour in every pixel: blended onto what lies below.
-        entry.surface =
-            TTF_RenderUTF8_Blended(ttf, line.c_str(), {colour.r, colour.g, colour.b, 255});
+        entry.surface = RenderLine(*lettering, text, colour);
         if (entry.surface != nullptr) {
             SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
             entry.serial = ++serials_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -278,7 +279,10 @@ TEST(SoundStream, TheFeederThreadNeverHandsOutWrongBytes) {
         std::size_t at = 0;
         stream->Want();
         Bytes out(2048);
-        for (int round = 0; round < 200000; ++round) {
+        // Until the ring has gone round the whole rest twice, however busy the machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; given < 2 * rest.Size; ++round) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the feeder fell silent";
             const std::size_t n = std::min<std::size_t>(random() % 2048 + 1, rest.Size - at);
             const std::size_t have = stream->Take(at, n, out.data());
             for (std::size_t k = 0; k < have; ++k) {
@@ -295,7 +299,6 @@ TEST(SoundStream, TheFeederThreadNeverHandsOutWrongBytes) {
             }
         }
     }
-    EXPECT_GT(given, rest.Size) << "the feeder kept up, and the ring went round";
 }
 
 // A sound of another format is converted from all of its samples, those in the file too.

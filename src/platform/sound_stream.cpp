@@ -13,21 +13,20 @@ SoundStream::SoundStream(TSoundExtent rest, std::size_t ringBytes, FeedSignal* s
       signal_(signal),
       ring_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
 
-// How much the feeder could read now, as the consumer sees it; the whole ring when it has yet
-// to take up a rewind.
-std::size_t SoundStream::Room() const {
+bool SoundStream::Hungry() const {
     if (served_.load(std::memory_order_acquire) != generation_.load(std::memory_order_relaxed)) {
-        return capacity_;
+        return true;
     }
     const std::size_t written = written_.load(std::memory_order_acquire);
-    const std::size_t end =
-        std::min(rest_.Size, released_.load(std::memory_order_relaxed) + capacity_);
-    return end > written ? end - written : 0;
+    if (written >= rest_.Size) return false;
+    const std::size_t released = released_.load(std::memory_order_relaxed);
+    const std::size_t ahead = written > released ? written - released : 0;
+    return ahead <= capacity_ - capacity_ / 4;
 }
 
 void SoundStream::Want() {
     wanted_.store(true, std::memory_order_release);
-    if (signal_ != nullptr && Room() > 0) signal_->Raise();
+    if (signal_ != nullptr && Hungry()) signal_->Raise();
 }
 
 void SoundStream::Rewind() {
@@ -58,7 +57,7 @@ void SoundStream::Release(std::size_t upTo) {
         released_.store(upTo, std::memory_order_release);
     }
     // Woken when a quarter of the ring is free, the feeder keeps three quarters of it ahead.
-    if (signal_ != nullptr && Room() >= capacity_ / 4 + 1) signal_->Raise();
+    if (signal_ != nullptr && Hungry()) signal_->Raise();
 }
 
 void SoundStream::Feed() {

@@ -26,11 +26,19 @@ class FeedSignal {
     // Waits for a raise and takes it.
     void Await() {
         wake_.acquire();
-        // An exchange, not a store: a raise that saw the old flag is then seen by what follows.
-        raised_.exchange(false, std::memory_order_acq_rel);
+        Taken();
+    }
+    // Takes a raise if there is one, without waiting.
+    bool TryAwait() {
+        if (!wake_.try_acquire()) return false;
+        Taken();
+        return true;
     }
 
   private:
+    // An exchange, not a store: a raise that saw the old flag is then seen by what follows.
+    void Taken() { raised_.exchange(false, std::memory_order_acq_rel); }
+
     std::atomic<bool> raised_{false};
     std::counting_semaphore<1> wake_{0};  // never more than one release outstanding
 };
@@ -66,7 +74,9 @@ class SoundStream {
     void Feed();
 
   private:
-    std::size_t Room() const;
+    // The feeder has reading to do: a rewind to take up, or a ring less than three quarters
+    // full with more of the rest to read (also at the rest's end, where less is left).
+    bool Hungry() const;
 
     const TSoundExtent rest_;
     const std::size_t capacity_;

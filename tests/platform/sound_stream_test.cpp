@@ -103,7 +103,7 @@ class Streamed : public ::testing::Test {
         std::vector<Voice> streamedVoices;
         std::vector<Voice> wholeVoices;
         for (std::size_t k = 0; k < 4; ++k) {
-            streamedVoices.push_back(RecordVoice(fromFile.Sounds()[k]));
+            streamedVoices.push_back(RecordVoice(fromFile.Sounds()[k], &signals[k]));
             ASSERT_TRUE(streamedVoices.back().stream) << "sound " << k;
             wholeVoices.push_back(RecordVoice(fromBytes.Sounds()[k]));
         }
@@ -111,10 +111,13 @@ class Streamed : public ::testing::Test {
         whole.SetVoices(std::move(wholeVoices));
     }
 
-    // What the feeder thread does, here on the test's own thread.
+    // What the feeder thread does when raised, here on the test's own thread: so the mix and
+    // the cues must raise it in time. Each sound has a signal of its own, so that one sound's
+    // raise does not feed another.
     void Feed() {
-        for (const Voice& voice : streamed.Voices())
-            voice.stream->Feed();
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (signals[k].TryAwait()) streamed.Voices()[k].stream->Feed();
+        }
     }
     template <class Cue>
     void Both(Cue cue) {
@@ -141,6 +144,7 @@ class Streamed : public ::testing::Test {
     Bytes bytes;
     TDGCSoundLib fromFile;
     TDGCSoundLib fromBytes;
+    FeedSignal signals[4];
     Mixer streamed;
     Mixer whole;
 };

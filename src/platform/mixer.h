@@ -85,9 +85,10 @@ std::string LibraryRefusal(const std::vector<TSoundRecord>& sounds);
 
 // The gains of a sound's pan and volume, with no samples yet (not ready).
 Voice PendingVoice(const TSoundRecord& sound);
-// A sound played as it stands keeps a quarter of a second of what follows its head read ahead
-// (the head is as long: after a rewind the feeder has that long to refill the ring).
-inline constexpr std::uint32_t kReadAheadsPerSecond = 4;
+// A streamed sound's ring holds half a second of what follows its head. The feeder is raised
+// when half of it is free, so it wakes four times a second for the music and has a quarter of
+// a second to answer (as long as a head plays after a rewind).
+inline constexpr std::uint32_t kReadAheadsPerSecond = 2;
 
 // A ready voice that plays the record's own samples; for a sound that PlaysAsItStands. A record
 // with bytes left in the file streams them, and `signal` wakes its feeder.
@@ -127,7 +128,7 @@ class Mixer {
     void AddStreamed(Voice& voice, std::size_t frames);
 
     // A chunk of the mix: its frames of a streamed sound, with the filter's reach on both
-    // sides, fit in window_ and in any stream's ring (a quarter of a second).
+    // sides, fit in window_ and in any stream's ring (half a second).
     static constexpr std::size_t kChunkFrames = 1024;
     static constexpr std::size_t kWindowBytes = (kChunkFrames + 64) * 2 * sizeof(std::int16_t);
 

@@ -21,7 +21,7 @@ bool SoundStream::Hungry() const {
     if (written >= rest_.Size) return false;
     const std::size_t released = released_.load(std::memory_order_relaxed);
     const std::size_t ahead = written > released ? written - released : 0;
-    return ahead <= capacity_ - capacity_ / 4;
+    return ahead <= capacity_ / 2;
 }
 
 void SoundStream::Want() {
@@ -56,7 +56,7 @@ void SoundStream::Release(std::size_t upTo) {
         // After the bytes were taken: the feeder that sees it may overwrite them.
         released_.store(upTo, std::memory_order_release);
     }
-    // Woken when a quarter of the ring is free, the feeder keeps three quarters of it ahead.
+    // Woken when half the ring is free: few wake-ups, and a quarter of a second to answer.
     if (signal_ != nullptr && Hungry()) signal_->Raise();
 }
 

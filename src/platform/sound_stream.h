@@ -74,8 +74,8 @@ class SoundStream {
     void Feed();
 
   private:
-    // The feeder has reading to do: a rewind to take up, or a ring less than three quarters
-    // full with more of the rest to read (also at the rest's end, where less is left).
+    // The feeder has reading to do: a rewind to take up, or a ring at most half full with more
+    // of the rest to read (also at the rest's end, where less is left).
     bool Hungry() const;
 
     const TSoundExtent rest_;

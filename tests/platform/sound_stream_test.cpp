@@ -85,7 +85,7 @@ void Write(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 // The four formats the mixer plays as they stand, 1.3 s each: the head is a quarter of a
-// second, so the ring behind it goes round several times.
+// second, and the ring behind it, half a second, goes round more than once.
 const TFormat kFormats[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 16, 22050}, {2, 16, 22050}};
 
 // The same library twice: read from its file (the long sounds streamed) and from its bytes

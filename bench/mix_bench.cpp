@@ -2,12 +2,15 @@
 // quiet enough for the limiter to pass them through, or loud enough for it to work on every
 // frame. Goal: under 20 microseconds.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/mixer.h"
+#include "sound/sound_library.h"
 
 namespace {
 
@@ -72,5 +75,57 @@ void BM_MixHalfRateMusic(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MixHalfRateMusic)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The same music streamed from a library file, as the game plays its long sounds: each buffer
+// mixed from the ring, and the feeder's reading whenever the mix raises it (on this thread
+// here, to count it too). Goal: as the music held whole.
+void BM_MixStreamedMusic(benchmark::State& state) {
+    constexpr std::size_t kFrames = 512;
+    constexpr std::uint32_t kRate = plimbo::platform::kMixRate / 2;
+    std::vector<std::uint8_t> file = {'S', 'L', '1', '0', 1, 0, 0, 0};
+    const auto put = [&file](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::uint32_t size = kRate * 10 * 4;  // ten seconds
+    put(1, 2), put(2, 2), put(kRate, 4), put(kRate * 4, 4), put(4, 2), put(16, 2), put(0, 4);
+    file.insert(file.end(), 12, 0);  // no name
+    put(0, 4), put(0, 4), put(size, 4);
+    for (std::uint32_t k = 0; k < size / 4; ++k) {
+        const auto s = static_cast<std::uint16_t>(std::sin(0.05 * k) * 8000);
+        put(s, 2), put(s, 2);
+    }
+    char path[] = "/tmp/plimbo-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        state.SkipWithError("cannot write the library file");
+        return;
+    }
+    close(fd);
+    plimbo::TDGCSoundLib library;
+    const auto error = library.LoadFromFile(path);
+    unlink(path);
+    if (error) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    plimbo::platform::FeedSignal signal;
+    plimbo::platform::Mixer mixer;
+    mixer.SetVoices({plimbo::platform::RecordVoice(library.Sounds()[0], &signal)});
+    const auto& stream = mixer.Voices()[0].stream;
+    std::vector<std::int16_t> out(kFrames * kMixChannels);
+    mixer.Play(0);
+    for (auto _ : state) {
+        if (signal.TryAwait()) stream->Feed();
+        mixer.Mix(out.data(), kFrames);
+        if (!mixer.Voices()[0].playing) mixer.Restart(0);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixStreamedMusic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

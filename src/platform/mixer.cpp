@@ -31,8 +31,9 @@ bool PlaysAsItStands(const TSoundFormat& f) {
 }
 
 std::size_t Voice::Frames() const {
-    if (record.empty()) return samples.size() / kMixChannels;
-    const std::size_t own = record.size() / (sizeof(std::int16_t) * channels);
+    if (record.empty() && !stream) return samples.size() / kMixChannels;
+    const std::size_t bytes = record.size() + (stream ? stream->Size() : 0);
+    const std::size_t own = bytes / (sizeof(std::int16_t) * channels);
     return halfRate ? 2 * own : own;
 }
 
@@ -75,7 +76,7 @@ bool BuildConverter(const TSoundFormat& f, SDL_AudioCVT& cvt) {
 std::size_t WholeFrameBytes(const TSoundRecord& sound) {
     const TSoundFormat& f = sound.Format;
     const std::size_t frameBytes = std::size_t{f.Channels} * (f.BitsPerSample / 8u);
-    return sound.Data.size() / frameBytes * frameBytes;
+    return sound.Size() / frameBytes * frameBytes;
 }
 
 // What converting one sound to the mixing format takes, worked out before any of it is done.
@@ -145,7 +146,8 @@ std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& soun
         refusal = "no memory to convert it in (" + Mebibytes(plan.roomBytes) + ")";
         return std::nullopt;
     }
-    std::memcpy(buffer.get(), sound.Data.data(), bytes);
+    // A sound read from a file is read whole now: its converted samples are held anyway.
+    std::memcpy(buffer.get(), ReadSamples(sound).data(), bytes);
     cvt.len = static_cast<int>(bytes);
     cvt.buf = buffer.get();
     if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) < 0) {
@@ -161,12 +163,18 @@ std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& soun
     return samples;
 }
 
-Voice RecordVoice(const TSoundRecord& sound) {
+Voice RecordVoice(const TSoundRecord& sound, FeedSignal* signal) {
     Voice voice = PendingVoice(sound);
     voice.record = sound.Data;
     voice.channels = sound.Format.Channels;
     voice.halfRate = sound.Format.SamplesPerSec != kMixRate;
     voice.ready = true;
+    if (!sound.Rest.empty()) {
+        const std::size_t frames =
+            (sound.Format.SamplesPerSec + kReadAheadsPerSecond - 1) / kReadAheadsPerSecond;
+        voice.stream = std::make_shared<SoundStream>(
+            sound.Rest, frames * sizeof(std::int16_t) * voice.channels, signal);
+    }
     return voice;
 }
 
@@ -183,6 +191,11 @@ void Mixer::Install(int sound, std::vector<std::int16_t> samples) {
     if (voice->position >= voice->Frames()) voice->playing = false;
 }
 
+void Mixer::Rewind(Voice& voice) {
+    voice.position = 0;
+    if (voice.stream) voice.stream->Rewind();
+}
+
 void Mixer::Play(int sound) {
     Voice* voice = Find(sound);
     if (voice == nullptr || voice->playing) return;
@@ -190,15 +203,17 @@ void Mixer::Play(int sound) {
         voice->playing = true;
         return;
     }
-    if (voice->position >= voice->Frames()) voice->position = 0;
+    if (voice->position >= voice->Frames()) Rewind(*voice);
     voice->playing = voice->Frames() > 0;
+    if (voice->stream) voice->stream->Want();
 }
 
 void Mixer::Restart(int sound) {
     Voice* voice = Find(sound);
     if (voice == nullptr) return;
-    voice->position = 0;
+    Rewind(*voice);
     voice->playing = !voice->ready || voice->Frames() > 0;
+    if (voice->stream) voice->stream->Want();
 }
 
 void Mixer::Stop(int sound) {
@@ -277,12 +292,12 @@ const HalfBand kHalfBand;
 // Adds `n` frames, from frame `position` of the mix on, of a sound of `frames` frames in
 // `kChannels` channels at half the mixing rate: frame j of the mix is the sound's frame j / 2
 // when j is even; when odd, it lies between that frame and the next, and the frames around
-// the gap make it (silence beyond the ends).
+// the gap make it (silence beyond the ends). The sound's frames from `first` on lie at `bytes`.
 template <std::size_t kChannels>
-void AddHalfRate(const std::uint8_t* bytes, std::size_t frames, std::size_t position, std::size_t n,
-                 float left, float right, float* sum) {
-    const auto sample = [bytes](std::size_t frame, std::size_t side) {
-        return At(bytes, frame * kChannels + side);
+void AddHalfRate(const std::uint8_t* bytes, std::size_t first, std::size_t frames,
+                 std::size_t position, std::size_t n, float left, float right, float* sum) {
+    const auto sample = [bytes, first](std::size_t frame, std::size_t side) {
+        return At(bytes, (frame - first) * kChannels + side);
     };
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t j = position + k;
@@ -320,35 +335,72 @@ void AddHalfRate(const std::uint8_t* bytes, std::size_t frames, std::size_t posi
     }
 }
 
+// The frames of a voice's record, from `first` up to `end`, that mixing `n` frames from
+// `position` on reads: at half the mixing rate, the filter's taps reach on both sides.
+struct Reach {
+    std::size_t first, end;
+};
+Reach ReachOf(const Voice& voice, std::size_t position, std::size_t n) {
+    const std::size_t frames = voice.halfRate ? voice.Frames() / 2 : voice.Frames();
+    if (!voice.halfRate) return {position, std::min(frames, position + n)};
+    const std::size_t before = position / 2;
+    const std::size_t last = (position + n - 1) / 2;
+    return {before >= kHalfBandTaps - 1 ? before - (kHalfBandTaps - 1) : 0,
+            std::min(frames, last + kHalfBandTaps + 1)};
+}
+
 }  // namespace
 
-void Mixer::AddRecord(const Voice& voice, std::size_t n) {
-    const std::uint8_t* bytes = voice.record.data();
+void Mixer::AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t first,
+                      std::size_t position, std::size_t n, float* sum) {
     const float left = voice.left;
     const float right = voice.right;
     const std::size_t channels = voice.channels;
     if (!voice.halfRate) {
-        const std::size_t first = voice.position * channels;
+        const std::size_t at = (position - first) * channels;
         if (channels == 1) {
             for (std::size_t k = 0; k < n; ++k) {
-                const float s = At(bytes, first + k);
-                sum_[2 * k] += s * left;
-                sum_[2 * k + 1] += s * right;
+                const float s = At(bytes, at + k);
+                sum[2 * k] += s * left;
+                sum[2 * k + 1] += s * right;
             }
         } else {
             for (std::size_t k = 0; k < n; ++k) {
-                sum_[2 * k] += At(bytes, first + 2 * k) * left;
-                sum_[2 * k + 1] += At(bytes, first + 2 * k + 1) * right;
+                sum[2 * k] += At(bytes, at + 2 * k) * left;
+                sum[2 * k + 1] += At(bytes, at + 2 * k + 1) * right;
             }
         }
         return;
     }
+    const std::size_t frames = voice.Frames() / 2;
     if (channels == 1) {
-        AddHalfRate<1>(bytes, voice.record.size() / sizeof(std::int16_t), voice.position, n, left,
-                       right, sum_.data());
+        AddHalfRate<1>(bytes, first, frames, position, n, left, right, sum);
     } else {
-        AddHalfRate<2>(bytes, voice.record.size() / (2 * sizeof(std::int16_t)), voice.position, n,
-                       left, right, sum_.data());
+        AddHalfRate<2>(bytes, first, frames, position, n, left, right, sum);
+    }
+}
+
+void Mixer::AddStreamed(Voice& voice, std::size_t n) {
+    const std::size_t frameBytes = sizeof(std::int16_t) * voice.channels;
+    const std::size_t head = voice.record.size();
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t chunk = std::min(n - done, kChunkFrames);
+        const std::size_t position = voice.position + done;
+        const Reach reach = ReachOf(voice, position, chunk);
+        const std::size_t from = reach.first * frameBytes;
+        const std::size_t to = reach.end * frameBytes;
+        const std::size_t fromHead = from < head ? std::min(to, head) - from : 0;
+        if (fromHead > 0) std::memcpy(window_.data(), voice.record.data() + from, fromHead);
+        if (from + fromHead < to) {
+            voice.stream->Take(from + fromHead - head, to - from - fromHead,
+                               window_.data() + fromHead);
+        }
+        AddRecord(voice, window_.data(), reach.first, position, chunk,
+                  sum_.data() + kMixChannels * done);
+        done += chunk;
+        // What lies before the next chunk's reach is played.
+        const std::size_t next = ReachOf(voice, voice.position + done, 1).first * frameBytes;
+        if (next > head) voice.stream->Release(next - head);
     }
 }
 
@@ -358,8 +410,10 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     for (Voice& voice : voices_) {
         if (!voice.playing || !voice.ready) continue;
         const std::size_t n = std::min(frames, voice.Frames() - voice.position);
-        if (!voice.record.empty()) {
-            AddRecord(voice, n);
+        if (voice.stream) {
+            AddStreamed(voice, n);
+        } else if (!voice.record.empty()) {
+            AddRecord(voice, voice.record.data(), 0, voice.position, n, sum_.data());
         } else {
             const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
             const float left = voice.left;

@@ -1,15 +1,19 @@
 // The sounds made playable, each with its own position, playing flag and left and right
 // gains, mixed together on demand. A sound of 16-bit samples at the mixing rate or half of it,
-// mono or stereo, plays straight from the library's record; any other is converted once to the
-// mixing format.
+// mono or stereo, plays straight from the library's record (a long one from its head in memory
+// and then from its stream, read ahead from the library file); any other is converted once to
+// the mixing format.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sound_stream.h"
 #include "sound/sound_library.h"
 
 namespace plimbo::platform {
@@ -48,6 +52,8 @@ struct Voice {
     // `halfRate`, at half of it (every frame is heard twice as long; the frame between two is
     // interpolated by a half-band filter).
     TSoundData record;
+    // With a stream, `record` holds only the sound's head, and the stream the rest.
+    std::shared_ptr<SoundStream> stream;
     std::uint16_t channels = 2;
     bool halfRate = false;
 
@@ -79,8 +85,14 @@ std::string LibraryRefusal(const std::vector<TSoundRecord>& sounds);
 
 // The gains of a sound's pan and volume, with no samples yet (not ready).
 Voice PendingVoice(const TSoundRecord& sound);
-// A ready voice that plays the record's own samples; for a sound that PlaysAsItStands.
-Voice RecordVoice(const TSoundRecord& sound);
+// A streamed sound's ring holds half a second of what follows its head. The feeder is raised
+// when half of it is free, so it wakes four times a second for the music and has a quarter of
+// a second to answer (as long as a head plays after a rewind).
+inline constexpr std::uint32_t kReadAheadsPerSecond = 2;
+
+// A ready voice that plays the record's own samples; for a sound that PlaysAsItStands. A record
+// with bytes left in the file streams them, and `signal` wakes its feeder.
+Voice RecordVoice(const TSoundRecord& sound, FeedSignal* signal = nullptr);
 // A sound's samples in the mixing format; nullopt, with the reason in `refusal`, when it is
 // not playable, its conversion needs more room than `room` bytes, or the conversion fails.
 std::optional<std::vector<std::int16_t>> ConvertSamples(const TSoundRecord& sound,
@@ -105,11 +117,24 @@ class Mixer {
 
   private:
     Voice* Find(int sound);
-    // Adds `frames` frames of a voice at `position` into sum_ with its gains.
-    void AddRecord(const Voice& voice, std::size_t frames);
+    // The voice starts from its first frame.
+    static void Rewind(Voice& voice);
+    // Adds `frames` frames of a voice's record from frame `position` of the mix on into `sum`
+    // with its gains; the record's frames from `first` on lie at `bytes`.
+    static void AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t first,
+                          std::size_t position, std::size_t frames, float* sum);
+    // The same for a voice with a stream, a chunk at a time: the frames each chunk needs,
+    // gathered from the head and the stream into window_.
+    void AddStreamed(Voice& voice, std::size_t frames);
+
+    // A chunk of the mix: its frames of a streamed sound, with the filter's reach on both
+    // sides, fit in window_ and in any stream's ring (half a second).
+    static constexpr std::size_t kChunkFrames = 1024;
+    static constexpr std::size_t kWindowBytes = (kChunkFrames + 64) * 2 * sizeof(std::int16_t);
 
     std::vector<Voice> voices_;
     std::vector<float> sum_;
+    std::array<std::uint8_t, kWindowBytes> window_{};
     Limiter limiter_;
 };
 

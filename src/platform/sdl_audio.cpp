@@ -35,6 +35,7 @@ void SdlAudio::Open() {
     if (device_ == 0) {
         std::fprintf(stderr, "Plimbo: no sound: %s\n", SDL_GetError());
         StopConverting();
+        feeder_.reset();
         Locked([&] { mixer_.SetVoices({}); });
         return;
     }
@@ -44,6 +45,7 @@ void SdlAudio::Open() {
 SdlAudio::~SdlAudio() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     StopConverting();
+    feeder_.reset();
 }
 
 void SdlAudio::StopConverting() {
@@ -68,6 +70,7 @@ void SdlAudio::Locked(Change&& change) {
 
 bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     StopConverting();
+    feeder_.reset();
     // Every sound is checked before any is converted, with or without a device, so that a
     // library is refused alike everywhere and before it can take the memory.
     if (const std::string refusal = LibraryRefusal(sounds); !refusal.empty()) {
@@ -77,17 +80,20 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     if (opened_ && device_ == 0) return true;  // silent: nothing to play
     // Sounds the mixer plays as they stand are ready now; the rest wait for their conversion.
     std::vector<Voice> voices;
+    std::vector<std::shared_ptr<SoundStream>> streams;
     std::vector<std::pair<std::size_t, TSoundRecord>> toConvert;
     voices.reserve(sounds.size());
     for (std::size_t k = 0; k < sounds.size(); ++k) {
         if (PlaysAsItStands(sounds[k].Format)) {
-            voices.push_back(RecordVoice(sounds[k]));
+            voices.push_back(RecordVoice(sounds[k], &feedSignal_));
+            if (voices.back().stream) streams.push_back(voices.back().stream);
         } else {
             voices.push_back(PendingVoice(sounds[k]));
             toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
         }
     }
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
+    if (!streams.empty()) feeder_ = std::make_unique<SoundFeeder>(std::move(streams), feedSignal_);
     if (toConvert.empty()) return true;
     converter_ = std::thread([this, toConvert = std::move(toConvert)] {
         for (const auto& entry : toConvert) {

@@ -2,18 +2,22 @@
 // screen (a sound server takes milliseconds to answer): cues before it take effect once it
 // is open. Without a device (no sound card) the sounds are still checked and every cue does
 // nothing, so the game runs silent.
-// Sounds of 16-bit samples at 44,100 or 22,050 Hz play straight from the library's records.
-// Any other is converted to the mixing format on a worker thread, so that start-up does not
-// wait for it; a cue given before its sound is converted takes effect once it is.
+// Sounds of 16-bit samples at 44,100 or 22,050 Hz play straight from the library's records:
+// a long one from the head its record holds, and then from the library file, read ahead on a
+// feeder thread. Any other is converted to the mixing format on a worker thread, so that
+// start-up does not wait for it; a cue given before its sound is converted takes effect once
+// it is.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/mixer.h"
+#include "platform/sound_stream.h"
 #include "sound/audio.h"
 
 namespace plimbo::platform {
@@ -42,9 +46,13 @@ class SdlAudio final : public TAudioBackend {
 
     std::uint32_t device_ = 0;
     bool opened_ = false;  // Open has been tried
-    // Guards the mixer between the game's thread, the converting thread and the device's.
+    // Raised by the mix and the cues when a stream has room to read into.
+    FeedSignal feedSignal_;
+    // Guards the mixer between the game's thread, the converting thread and the device's; the
+    // feeder never takes it.
     std::mutex mutex_;
     Mixer mixer_;
+    std::unique_ptr<SoundFeeder> feeder_;
     std::thread converter_;
     std::atomic<bool> stopConverting_{false};
 };

@@ -77,7 +77,7 @@ std::string ReadName(TByteReader& in) {
     return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
-// Where the library's bytes come from: bytes in memory.
+// Where the library's bytes come from: bytes in memory, every sound kept whole.
 class TSpanSource {
   public:
     explicit TSpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -89,6 +89,10 @@ class TSpanSource {
         pos_ += n;
         return true;
     }
+    // How many of a sound's `size` bytes to read into its record.
+    std::size_t Keep(const TSoundFormat&, std::size_t size) const { return size; }
+    // Leaves the next `n` bytes where they are, for the record's rest: here there are none.
+    TSoundExtent Leave(std::size_t) { return {}; }
     std::optional<std::string> Error() const { return std::nullopt; }
 
   private:
@@ -97,23 +101,32 @@ class TSpanSource {
 };
 
 // The file itself, read as far as the sounds go: as much as it held when it was looked at,
-// so one that grows meanwhile is read no further, and one that shrinks ends early.
+// so one that grows meanwhile is read no further, and one that shrinks ends early. Of each
+// sound only the head is read; the rest stays in the file, which the records keep open.
 class TFileSource {
   public:
-    TFileSource(int fd, std::size_t size) : fd_(fd), remaining_(size) {}
+    TFileSource(std::shared_ptr<const TSoundFile> file, std::size_t size)
+        : file_(std::move(file)), remaining_(size) {}
     std::size_t Remaining() const { return remaining_; }
     bool Read(std::uint8_t* out, std::size_t n) {
         if (n > remaining_) return false;
         remaining_ -= n;
-        while (n > 0) {
-            const ssize_t got = ::read(fd_, out, n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) error_ = errno;
-            if (got <= 0) return false;
-            out += got;
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
+        const std::size_t got = file_->ReadAt(offset_, out, n, error_);
+        offset_ += n;
+        return got == n;
+    }
+    std::size_t Keep(const TSoundFormat& format, std::size_t size) const {
+        return HeadBytes(format, size);
+    }
+    TSoundExtent Leave(std::size_t n) {
+        TSoundExtent rest;
+        if (n == 0) return rest;
+        rest.File = file_;
+        rest.Offset = offset_;
+        rest.Size = n;
+        offset_ += n;
+        remaining_ -= n;
+        return rest;
     }
     // A failed read's reason; nullopt when the file only ended early.
     std::optional<std::string> Error() const {
@@ -122,7 +135,8 @@ class TFileSource {
     }
 
   private:
-    int fd_;
+    std::shared_ptr<const TSoundFile> file_;
+    std::uint64_t offset_ = 0;
     std::size_t remaining_;
     int error_ = 0;
 };
@@ -158,48 +172,80 @@ std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& so
         const std::int32_t size = fields.I32();
         if (size <= 0) return "Sound size is not positive";
         if (static_cast<std::size_t>(size) > in.Remaining()) return "Sound data cut short";
+        const std::size_t keep = in.Keep(sound.Format, static_cast<std::size_t>(size));
         std::uint8_t* write = nullptr;
-        sound.Data = TSoundData::ForOverwrite(static_cast<std::size_t>(size), write);
-        if (!in.Read(write, static_cast<std::size_t>(size))) return failed("Sound data cut short");
+        sound.Data = TSoundData::ForOverwrite(keep, write);
+        if (!in.Read(write, keep)) return failed("Sound data cut short");
+        sound.Rest = in.Leave(static_cast<std::size_t>(size) - keep);
         sounds.push_back(std::move(sound));
     }
     // Bytes after the last sound are not read.
     return std::nullopt;
 }
 
-// A descriptor, closed when it goes out of scope.
-struct TOpenFile {
-    int fd = -1;
-    TOpenFile() = default;
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-    ~TOpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
+
+TSoundFile::~TSoundFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TSoundFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n,
+                               int& error) const {
+    error = 0;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t HeadBytes(const TSoundFormat& f, std::size_t size) {
+    const std::uint64_t frameBytes = std::uint64_t{f.Channels} * ((f.BitsPerSample + 7u) / 8u);
+    if (frameBytes == 0) return size;  // no frames to count: no sound either, kept as it is
+    const std::uint64_t frames =
+        (std::uint64_t{f.SamplesPerSec} + kSoundHeadsPerSecond - 1) / kSoundHeadsPerSecond;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, frames * frameBytes));
+}
+
+TSoundData ReadSamples(const TSoundRecord& sound) {
+    if (sound.Rest.empty()) return sound.Data;
+    std::uint8_t* write = nullptr;
+    TSoundData all = TSoundData::ForOverwrite(sound.Size(), write);
+    write = std::copy(sound.Data.begin(), sound.Data.end(), write);
+    int error = 0;
+    const std::size_t got =
+        sound.Rest.File->ReadAt(sound.Rest.Offset, write, sound.Rest.Size, error);
+    const std::uint8_t silence = sound.Format.BitsPerSample == 8 ? 128 : 0;
+    std::fill(write + got, write + sound.Rest.Size, silence);
+    return all;
+}
 
 std::optional<std::string> TDGCSoundLib::LoadFromFile(const std::string& path) {
     // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-    TOpenFile file;
+    int fd = -1;
     do {
-        file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (file.fd < 0 && errno == EINTR);
-    if (file.fd < 0) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         return std::string("Cannot open the sound library file: ") + std::strerror(errno);
     }
+    // Closed when the last sound streaming from it lets it go, or here when none does.
+    const auto file = std::make_shared<const TSoundFile>(fd);
     sounds_.clear();
 
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         return std::string("Cannot read the sound library file: ") + std::strerror(errno);
     }
     if (!S_ISREG(status.st_mode)) return "The sound library is not a regular file";
     if (static_cast<std::uintmax_t>(status.st_size) > kLargestSoundLibrary) {
         return "The sound library file is larger than 64 MiB";
     }
-    TFileSource in(file.fd, static_cast<std::size_t>(status.st_size));
+    TFileSource in(file, static_cast<std::size_t>(status.st_size));
     std::vector<TSoundRecord> sounds;
     if (auto error = ReadLibrary(in, sounds)) return error;
     sounds_ = std::move(sounds);

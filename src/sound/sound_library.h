@@ -65,10 +65,39 @@ class TSoundData {
     friend bool operator==(const TSoundData& a, const std::vector<std::uint8_t>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
+    friend bool operator==(const TSoundData& a, const TSoundData& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 
   private:
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
+};
+
+// The library file, kept open by its descriptor for as long as a sound may still be read from
+// it: renaming or replacing the file at its path changes nothing then. Read with pread only,
+// from any thread: a file cut short meanwhile reads short, and mapping it would mean a SIGBUS.
+class TSoundFile {
+  public:
+    explicit TSoundFile(int fd) : fd_(fd) {}  // takes the descriptor over
+    ~TSoundFile();
+    TSoundFile(const TSoundFile&) = delete;
+    TSoundFile& operator=(const TSoundFile&) = delete;
+
+    // Reads up to `n` bytes at `offset` into `out`; returns how many it read: fewer where the
+    // file ends, and then `error` is 0, or the errno of a failed read.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) const;
+
+  private:
+    int fd_;
+};
+
+// Bytes of a sound left in the library file, to be read when they play.
+struct TSoundExtent {
+    std::shared_ptr<const TSoundFile> File;
+    std::uint64_t Offset = 0;  // of the first byte, in the file
+    std::size_t Size = 0;      // bytes
+    bool empty() const { return Size == 0; }
 };
 
 struct TSoundRecord {
@@ -76,8 +105,24 @@ struct TSoundRecord {
     std::string Name;         // informational only; sounds are addressed by number
     std::int32_t Pan = 0;     // -10000 (left only) ... 0 (centre) ... 10000 (right only)
     std::int32_t Volume = 0;  // 0 full volume ... -10000 silent, hundredths of a decibel
+    // The sample bytes in memory: all of them, or, for a long sound read from a file, its head
+    // (the first ones), with the rest still in the file.
     TSoundData Data;
+    TSoundExtent Rest;
+
+    // All its sample bytes, in memory and in the file.
+    std::size_t Size() const { return Data.size() + Rest.Size; }
 };
+
+// A sound read from a file keeps its first quarter of a second in memory, so that a cue starts
+// at once while the rest is read ahead as it plays; one no longer than that is kept whole.
+inline constexpr std::uint32_t kSoundHeadsPerSecond = 4;
+// The bytes of a sound's head: whole frames of its own format, at most `size`.
+std::size_t HeadBytes(const TSoundFormat& format, std::size_t size);
+
+// All the sound's sample bytes, those still in the file read now. Bytes the file no longer
+// holds, or that cannot be read, are silence (128 for 8-bit samples, else 0).
+TSoundData ReadSamples(const TSoundRecord& sound);
 
 // Byte sizes of the file's records.
 inline constexpr std::size_t kSoundLibraryHeaderSize = 8;
@@ -92,12 +137,12 @@ class TDGCSoundLib {
     // A file that cannot be opened leaves the held sounds alone; any later
     // failure leaves the library empty. Only a regular file of at most
     // kLargestSoundLibrary bytes is read: a folder, pipe or device never is.
-    // Each sound's bytes are read straight into its record, and no further
-    // than the last sound goes.
+    // Every sound is checked as ever, but only its head is read, straight into
+    // its record; the file stays open for the rest (`TSoundRecord::Rest`).
     [[nodiscard]] std::optional<std::string> LoadFromFile(const std::string& path);
 
-    // Reads a library from the file's bytes. The held sounds are thrown away
-    // first, so after a failure the library holds no sounds.
+    // Reads a library from the file's bytes, every sound whole. The held sounds
+    // are thrown away first, so after a failure the library holds no sounds.
     [[nodiscard]] std::optional<std::string> LoadFromBytes(std::span<const std::uint8_t> bytes);
 
     int Count() const { return static_cast<int>(sounds_.size()); }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +50,9 @@ struct Measured {
 Measured Measure(const TSoundRecord& sound) {
     Measured m;
     m.channels = sound.Format.Channels;
-    m.samples.resize(sound.Data.size() / 2);
-    const std::uint8_t* bytes = sound.Data.data();
+    const TSoundData all = ReadSamples(sound);
+    m.samples.resize(all.size() / 2);
+    const std::uint8_t* bytes = all.data();
     for (std::size_t k = 0; k < m.samples.size(); ++k) {
         const auto s = static_cast<std::int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
         m.samples[k] = static_cast<float>(s) / 32768.0f;
@@ -136,8 +139,29 @@ TEST_F(BuiltLibrary, HoldsTheTwelveSoundsIn16BitPcm) {
         EXPECT_EQ(f.ExtraSize, 0);
         EXPECT_EQ(s.Pan, 0);
         EXPECT_EQ(s.Volume, 0);
-        EXPECT_EQ(s.Data.size() % f.BlockAlign, 0u);
+        EXPECT_EQ(s.Size() % f.BlockAlign, 0u);
     }
+}
+
+// Read from its file, the library holds in memory only what a cue needs at once: each sound's
+// first quarter of a second (the short effects whole); the rest is read as it plays, and is
+// the file's own bytes.
+TEST_F(BuiltLibrary, HoldsOnlyTheSoundsHeadsInMemory) {
+    std::ifstream in(PLIMBO_TEST_SOUND_LIBRARY, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    TDGCSoundLib whole;
+    ASSERT_EQ(whole.LoadFromBytes(file), std::nullopt);
+    std::size_t held = 0;
+    for (std::size_t n = 0; n < 12; ++n) {
+        SCOPED_TRACE(kRoles[n].name);
+        const TSoundRecord& s = library->Sounds()[n];
+        const std::size_t quarter = s.Format.AvgBytesPerSec / 4 + s.Format.BlockAlign;
+        EXPECT_LE(s.Data.size(), quarter);
+        EXPECT_EQ(s.Rest.empty(), s.Size() <= quarter);
+        EXPECT_EQ(ReadSamples(s), whole.Sounds()[n].Data);
+        held += s.Data.size();
+    }
+    EXPECT_LT(held, std::size_t{400} << 10) << "of a 5.8 MB library";
 }
 
 TEST_F(BuiltLibrary, EverySoundStartsAtOnceAndLastsAsLongAsItsPart) {

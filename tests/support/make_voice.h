@@ -9,10 +9,16 @@
 
 namespace plimbo::testing {
 
-// The record's own samples when it plays as it stands, else converted ones; nullopt when the
-// sound cannot be played.
+// The record's own samples when it plays as it stands (all of them in memory, also for a sound
+// that the game streams from its file), else converted ones; nullopt when the sound cannot be
+// played.
 inline std::optional<platform::Voice> MakeVoice(const TSoundRecord& sound) {
-    if (platform::PlaysAsItStands(sound.Format)) return platform::RecordVoice(sound);
+    if (platform::PlaysAsItStands(sound.Format)) {
+        TSoundRecord whole = sound;
+        whole.Data = ReadSamples(sound);
+        whole.Rest = {};
+        return platform::RecordVoice(whole);
+    }
     std::string refusal;
     auto samples = platform::ConvertSamples(sound, refusal);
     if (!samples) return std::nullopt;

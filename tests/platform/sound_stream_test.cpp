@@ -1,0 +1,326 @@
+// Long sounds streamed from the library file: heard exactly as when held whole, whatever the
+// cues; silent, never wrong, when the feeder falls behind or the file changes under them.
+#include "platform/sound_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "scores/temp_folder.h"
+#include "sound/sound_library.h"
+#include "support/make_voice.h"
+
+namespace plimbo::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct TFormat {
+    std::uint16_t channels, bits;
+    std::uint32_t rate;
+};
+
+// A sound of `seconds` of noise under the limiter's threshold: every sample its own, so that a
+// byte from the wrong place shows.
+Bytes Noise(const TFormat& f, double seconds, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(-7000, 7000);
+    Bytes data;
+    const auto samples = static_cast<std::size_t>(seconds * f.rate) * f.channels;
+    for (std::size_t k = 0; k < samples; ++k) {
+        if (f.bits == 8) {
+            data.push_back(static_cast<std::uint8_t>(level(random) / 64 + 128));
+            continue;
+        }
+        const auto v = static_cast<std::uint16_t>(level(random));
+        data.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        data.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return data;
+}
+
+void Put(Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A library file's bytes: the sounds in their formats, centred at full volume.
+Bytes Library(const std::vector<std::pair<TFormat, Bytes>>& sounds) {
+    Bytes b{'S', 'L', '1', '0'};
+    Put(b, static_cast<std::uint32_t>(sounds.size()), 4);
+    for (const auto& [f, data] : sounds) {
+        const std::uint32_t block = f.channels * f.bits / 8u;
+        Put(b, 1, 2);
+        Put(b, f.channels, 2);
+        Put(b, f.rate, 4);
+        Put(b, f.rate * block, 4);
+        Put(b, block, 2);
+        Put(b, f.bits, 2);
+        Put(b, 0, 2);    // extra size
+        Put(b, 0, 2);    // reserved
+        b.push_back(1);  // the name "s"
+        b.push_back('s');
+        b.insert(b.end(), 10, 0);
+        Put(b, 0, 4);  // pan
+        Put(b, 0, 4);  // volume
+        Put(b, static_cast<std::uint32_t>(data.size()), 4);
+        b.insert(b.end(), data.begin(), data.end());
+    }
+    return b;
+}
+
+void Write(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The four formats the mixer plays as they stand, 1.3 s each: the head is a quarter of a
+// second, and the ring behind it, half a second, goes round more than once.
+const TFormat kFormats[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 16, 22050}, {2, 16, 22050}};
+
+// The same library twice: read from its file (the long sounds streamed) and from its bytes
+// (every sound whole), each in a mixer of its own.
+class Streamed : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<std::pair<TFormat, Bytes>> sounds;
+        for (unsigned k = 0; k < 4; ++k)
+            sounds.emplace_back(kFormats[k], Noise(kFormats[k], 1.3, k));
+        bytes = Library(sounds);
+        Write(path, bytes);
+        ASSERT_EQ(fromFile.LoadFromFile(path.string()), std::nullopt);
+        ASSERT_EQ(fromBytes.LoadFromBytes(bytes), std::nullopt);
+        std::vector<Voice> streamedVoices;
+        std::vector<Voice> wholeVoices;
+        for (std::size_t k = 0; k < 4; ++k) {
+            streamedVoices.push_back(RecordVoice(fromFile.Sounds()[k], &signals[k]));
+            ASSERT_TRUE(streamedVoices.back().stream) << "sound " << k;
+            wholeVoices.push_back(RecordVoice(fromBytes.Sounds()[k]));
+        }
+        streamed.SetVoices(std::move(streamedVoices));
+        whole.SetVoices(std::move(wholeVoices));
+    }
+
+    // What the feeder thread does when raised, here on the test's own thread: so the mix and
+    // the cues must raise it in time. Each sound has a signal of its own, so that one sound's
+    // raise does not feed another.
+    void Feed() {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (signals[k].TryAwait()) streamed.Voices()[k].stream->Feed();
+        }
+    }
+    template <class Cue>
+    void Both(Cue cue) {
+        cue(streamed);
+        cue(whole);
+    }
+    // Mixes `frames` in both; true when they made the same samples.
+    ::testing::AssertionResult MixAlike(std::size_t frames) {
+        std::vector<std::int16_t> a(frames * kMixChannels, -1);
+        std::vector<std::int16_t> b(frames * kMixChannels, -2);
+        streamed.Mix(a.data(), frames);
+        whole.Mix(b.data(), frames);
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (a[k] != b[k]) {
+                return ::testing::AssertionFailure() << "sample " << k << " of " << a.size() << ": "
+                                                     << a[k] << " streamed, " << b[k] << " whole";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    testing::TempFolder folder;
+    const std::filesystem::path path = folder / "plimbo.sdl";
+    Bytes bytes;
+    TDGCSoundLib fromFile;
+    TDGCSoundLib fromBytes;
+    FeedSignal signals[4];
+    Mixer streamed;
+    Mixer whole;
+};
+
+TEST_F(Streamed, PlaysSampleForSampleAsWholeWhateverTheCues) {
+    struct Step {
+        const char* what;
+        void (Mixer::*cue)(int);  // null: mix only
+        int sound;
+        std::size_t frames;  // mixed after the cue, in blocks of the device's size and others
+    };
+    const Step steps[] = {
+        {"all four start", &Mixer::Play, 0, 0},
+        {"", &Mixer::Play, 1, 0},
+        {"", &Mixer::Play, 2, 0},
+        {"", &Mixer::Play, 3, 30000},
+        {"stopped in the ring", &Mixer::Stop, 1, 3000},
+        {"played on from there", &Mixer::Play, 1, 9000},
+        {"restarted from the ring", &Mixer::Restart, 3, 2000},
+        {"restarted within its head", &Mixer::Restart, 3, 7000},
+        {"stopped within its head", &Mixer::Stop, 0, 100},
+        {"played on from its head", &Mixer::Play, 0, 60000},
+        {"played again after its end", &Mixer::Play, 2, 20000},
+        {"to the end of all", nullptr, 0, 60000},
+    };
+    const std::size_t blocks[] = {1024, 1, 333, 1024, 5000, 17};
+    std::size_t block = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.cue != nullptr) Both([&](Mixer& m) { (m.*step.cue)(step.sound); });
+        for (std::size_t done = 0; done < step.frames;) {
+            const std::size_t n = std::min(step.frames - done, blocks[block++ % std::size(blocks)]);
+            Feed();
+            ASSERT_TRUE(MixAlike(n)) << "after " << done << " frames";
+            done += n;
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_FALSE(streamed.Voices()[k].playing) << "sound " << k << " played to its end";
+}
+
+TEST_F(Streamed, WithoutTheFeederTheRestIsSilentAndTheSoundStillEndsInTime) {
+    Both([](Mixer& m) { m.Play(1); });  // stereo at 44,100 Hz: a head of 11,025 frames
+    ASSERT_TRUE(MixAlike(11025)) << "the head, from memory";
+    std::vector<std::int16_t> out(4000 * kMixChannels, -1);
+    streamed.Mix(out.data(), 4000);
+    EXPECT_EQ(out, std::vector<std::int16_t>(out.size(), 0)) << "nothing read yet";
+    // Late, the feeder goes on from where the mix has got to.
+    whole.Mix(out.data(), 4000);
+    for (int block = 0; block < 20; ++block) {
+        Feed();
+        ASSERT_TRUE(MixAlike(1024)) << "block " << block;
+    }
+    // Left unfed to the end, it ends on time, silent after what the ring held.
+    std::vector<std::int16_t> rest(kMixRate * kMixChannels);
+    streamed.Mix(rest.data(), kMixRate);
+    EXPECT_FALSE(streamed.Voices()[1].playing);
+    EXPECT_EQ(streamed.Voices()[1].position, streamed.Voices()[1].Frames());
+}
+
+// The library holds the file open: a new file at its path (an update) changes nothing.
+TEST_F(Streamed, AFileReplacedAtItsPathPlaysOn) {
+    Both([](Mixer& m) { m.Play(0); });
+    Feed();
+    ASSERT_TRUE(MixAlike(2000));
+    const std::filesystem::path other = folder / "new.sdl";
+    Write(other, Library({{kFormats[0], Noise(kFormats[0], 2, 99)}}));
+    std::filesystem::rename(other, path);
+    for (int block = 0; block < 50; ++block) {
+        Feed();
+        ASSERT_TRUE(MixAlike(1024)) << "the first file's samples, block " << block;
+    }
+}
+
+// Cut short while the game runs, the file plays silence from the cut on, says so once, and
+// every sound still ends in time.
+TEST_F(Streamed, AFileCutShortPlaysSilenceFromTheCut) {
+    // Sound 0, mono at 44,100 Hz, starts after the file's and its own header; cut 0.5 s in.
+    constexpr std::size_t kCutFrames = kMixRate / 2;
+    std::filesystem::resize_file(path, 8 + 44 + 2 * kCutFrames);
+    Both([](Mixer& m) { m.Play(0); });
+    ::testing::internal::CaptureStderr();
+    for (std::size_t done = 0; done < kCutFrames; done += 1000) {
+        Feed();
+        ASSERT_TRUE(MixAlike(std::min<std::size_t>(1000, kCutFrames - done)));
+    }
+    std::vector<std::int16_t> out(1024 * kMixChannels);
+    while (streamed.Voices()[0].playing) {
+        Feed();
+        streamed.Mix(out.data(), 1024);
+        ASSERT_EQ(out, std::vector<std::int16_t>(out.size(), 0));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Plimbo: reading the sound library: the file ends early; silence from there\n");
+    EXPECT_EQ(streamed.Voices()[0].position, streamed.Voices()[0].Frames());
+}
+
+// A read that fails gives silence too, with the system's reason.
+TEST(SoundStream, AReadErrorIsSilenceWithItsReason) {
+    testing::TempFolder folder;
+    TSoundExtent rest;
+    // Reading a folder's descriptor fails with EISDIR.
+    rest.File = std::make_shared<const TSoundFile>(::open(folder.Path.c_str(), O_RDONLY));
+    rest.Size = 1000;
+    SoundStream stream(rest, 600, nullptr);
+    stream.Want();
+    ::testing::internal::CaptureStderr();
+    stream.Feed();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Plimbo: reading the sound library: Is a directory; silence from there\n");
+    Bytes out(600, 0xAA);
+    EXPECT_EQ(stream.Take(0, 600, out.data()), 600u) << "read, as silence";
+    EXPECT_EQ(out, Bytes(600, 0));
+}
+
+// The feeder on its own thread against a mix that takes, releases and rewinds as fast as it
+// can: whatever the mix is given is the file's own bytes at their place, never another
+// generation's or a half-written ring's.
+TEST(SoundStream, TheFeederThreadNeverHandsOutWrongBytes) {
+    testing::TempFolder folder;
+    Bytes file(300000);
+    for (std::size_t k = 0; k < file.size(); ++k)
+        file[k] = static_cast<std::uint8_t>(k * 7 + k / 251);
+    Write(folder / "rest", file);
+    TSoundExtent rest;
+    rest.File = std::make_shared<const TSoundFile>(::open((folder / "rest").c_str(), O_RDONLY));
+    rest.Offset = 1000;
+    rest.Size = file.size() - 1000;
+
+    FeedSignal signal;
+    auto stream = std::make_shared<SoundStream>(rest, 8192, &signal);
+    std::size_t given = 0;
+    {
+        SoundFeeder feeder({stream}, signal);
+        std::mt19937 random(7);
+        std::size_t at = 0;
+        stream->Want();
+        Bytes out(2048);
+        // Until the ring has gone round the whole rest twice, however busy the machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; given < 2 * rest.Size; ++round) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the feeder fell silent";
+            const std::size_t n = std::min<std::size_t>(random() % 2048 + 1, rest.Size - at);
+            const std::size_t have = stream->Take(at, n, out.data());
+            for (std::size_t k = 0; k < have; ++k) {
+                ASSERT_EQ(out[k], file[1000 + at + k]) << "byte " << at + k << ", round " << round;
+            }
+            given += have;
+            // Goes on only with what it was given, as a mix that finds the ring empty would not:
+            // that way every round tests more of the ring.
+            at += have;
+            stream->Release(at);
+            if (at >= rest.Size || random() % 500 == 0) {
+                stream->Rewind();
+                at = 0;
+            }
+        }
+    }
+}
+
+// A sound of another format is converted from all of its samples, those in the file too.
+TEST(SoundStream, ASoundToConvertIsReadWholeFromItsFile) {
+    const TFormat eightBit{1, 8, 11025};
+    const Bytes bytes = Library({{eightBit, Noise(eightBit, 1, 3)}});
+    testing::TempFolder folder;
+    Write(folder / "plimbo.sdl", bytes);
+    TDGCSoundLib fromFile;
+    TDGCSoundLib fromBytes;
+    ASSERT_EQ(fromFile.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
+    ASSERT_EQ(fromBytes.LoadFromBytes(bytes), std::nullopt);
+    ASSERT_FALSE(fromFile.Sounds()[0].Rest.empty());
+    std::string refusal;
+    EXPECT_EQ(ConvertSamples(fromFile.Sounds()[0], refusal),
+              ConvertSamples(fromBytes.Sounds()[0], refusal));
+    EXPECT_GT(ConvertSamples(fromFile.Sounds()[0], refusal)->size(), 40000u);
+}
+
+}  // namespace
+}  // namespace plimbo::platform

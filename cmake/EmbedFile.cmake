@@ -17,7 +17,7 @@ file(WRITE "${OUTPUT}.tmp"
   "// Generated at build time from ${name}; do not edit.\n"
   "#include \"${HEADER}\"\n\n"
   "namespace plimbo::embedded {\n\n"
-  "const unsigned char ${SYMBOL}[] = {\n${bytes}};\n"
+  "const unsigned char ${SYMBOL}[] PLIMBO_ASSETS = {\n${bytes}};\n"
   "const std::size_t ${SYMBOL}Size = sizeof(${SYMBOL});\n\n"
   "}  // namespace plimbo::embedded\n")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

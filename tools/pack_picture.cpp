@@ -145,7 +145,8 @@ std::vector<unsigned char> Encode(const Picture& picture, const std::string& pat
 // list of numbers (0.7 s instead of 2.6 s for the menu at both sizes). The array takes the
 // literal's closing zero too, which the size leaves out.
 void WriteArray(std::FILE* out, const char* name, const std::vector<unsigned char>& bytes) {
-    std::fprintf(out, "const unsigned char %s[] =", name);
+    // With the game's other built-in files, in a section of their own (see PLIMBO_ASSETS).
+    std::fprintf(out, "const unsigned char %s[] PLIMBO_ASSETS =", name);
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         if (k % 32 == 0) std::fprintf(out, "%s\n    \"", k == 0 ? "" : "\"");
         std::fprintf(out, "\\%03o", bytes[k]);

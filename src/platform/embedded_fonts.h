@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "toolkit/assets.h"
+
 namespace plimbo::embedded {
 
 extern const unsigned char ComicNeueRegular[];

@@ -1,6 +1,8 @@
 #include "platform/game_loop.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -29,9 +31,25 @@
 #include "ui/artwork.h"
 #include "ui/main_form.h"
 
+// The bounds of the built-in files' section (toolkit/assets.h), from the linker.
+extern "C" const unsigned char __start_plimbo_assets[];
+extern "C" const unsigned char __stop_plimbo_assets[];
+
 namespace plimbo::platform {
 
 namespace {
+
+// The built-in pictures and fonts are read from the program file as they are needed, and the
+// system keeps in memory what was read and its neighbours (the PNG headers of every picture,
+// their decoded files, the fonts' tables). Most is read once at start-up: it is given back
+// then, and read again from the file, still in the system's cache, if it is needed again.
+void GiveBackAssetPages() {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin =
+        (reinterpret_cast<std::uintptr_t>(__start_plimbo_assets) + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(__stop_plimbo_assets) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
 
 // Blocks of at least this size are mapped from the system on their own.
 [[maybe_unused]] constexpr int kOwnMappingBytes = 256 << 10;
@@ -175,6 +193,9 @@ class GameLoop {
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_, files_});
         form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
+        // Making the form read every picture's header: nothing more of those files is needed
+        // for the first frame but the menu picture's, which is being decoded.
+        GiveBackAssetPages();
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
@@ -427,6 +448,7 @@ class GameLoop {
         // The high-score table, the menu's F2, made ready: its picture and texts would
         // otherwise take milliseconds at the first press.
         painter_.Prepare(form_->HighPanel);
+        GiveBackAssetPages();
     }
 
     SDL_Window* sdlWindow_;

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "toolkit/assets.h"
+
 namespace tk {
 
 struct Rgb {

@@ -119,11 +119,11 @@ bool PairKerning::PairValue(std::size_t at, unsigned left, unsigned right, int& 
 int PairKerning::CoverageIndex(std::size_t at, unsigned glyph) const {
     const unsigned format = U16(at);
     const std::size_t count = U16(at + 2);
-    std::size_t low = 0;
-    std::size_t high = count;
-    while (low < high) {  // glyphs (format 1) or ranges (format 2), sorted
-        const std::size_t middle = (low + high) / 2;
-        if (format == 1) {
+    if (format == 1) {
+        std::size_t low = 0;
+        std::size_t high = count;
+        while (low < high) {  // glyphs, sorted
+            const std::size_t middle = (low + high) / 2;
             const unsigned g = U16(at + 4 + 2 * middle);
             if (g == glyph) return static_cast<int>(middle);
             if (g < glyph) {
@@ -131,18 +131,13 @@ int PairKerning::CoverageIndex(std::size_t at, unsigned glyph) const {
             } else {
                 high = middle;
             }
-        } else if (format == 2) {
-            const std::size_t range = at + 4 + 6 * middle;
-            if (glyph < U16(range)) {
-                high = middle;
-            } else if (glyph > U16(range + 2)) {
-                low = middle + 1;
-            } else {
-                return static_cast<int>(U16(range + 4) + (glyph - U16(range)));
-            }
-        } else {
-            return -1;
         }
+        return -1;
+    }
+    if (format == 2) {
+        const std::size_t range = RangeRecord(at + 4, count, glyph);
+        if (range == kNoRange) return -1;
+        return static_cast<int>(U16(range + 4) + (glyph - U16(range)));
     }
     return -1;
 }
@@ -155,21 +150,27 @@ unsigned PairKerning::ClassOf(std::size_t at, unsigned glyph) const {
         return U16(at + 6 + 2 * std::size_t{glyph - start});
     }
     if (format == 2) {
-        std::size_t low = 0;
-        std::size_t high = U16(at + 2);
-        while (low < high) {
-            const std::size_t middle = (low + high) / 2;
-            const std::size_t range = at + 4 + 6 * middle;
-            if (glyph < U16(range)) {
-                high = middle;
-            } else if (glyph > U16(range + 2)) {
-                low = middle + 1;
-            } else {
-                return U16(range + 4);
-            }
-        }
+        const std::size_t range = RangeRecord(at + 4, U16(at + 2), glyph);
+        if (range != kNoRange) return U16(range + 4);
     }
     return 0;  // every glyph not named is of class 0
+}
+
+std::size_t PairKerning::RangeRecord(std::size_t records, std::size_t count, unsigned glyph) const {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {  // ranges of 6 bytes: first glyph, last glyph, value; sorted
+        const std::size_t middle = (low + high) / 2;
+        const std::size_t range = records + 6 * middle;
+        if (glyph < U16(range)) {
+            high = middle;
+        } else if (glyph > U16(range + 2)) {
+            low = middle + 1;
+        } else {
+            return range;
+        }
+    }
+    return kNoRange;
 }
 
 unsigned PairKerning::U16(std::size_t at) const {

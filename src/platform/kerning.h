@@ -28,6 +28,10 @@ class PairKerning {
     bool PairValue(std::size_t at, unsigned left, unsigned right, int& value) const;
     int CoverageIndex(std::size_t at, unsigned glyph) const;  // -1: not covered
     unsigned ClassOf(std::size_t at, unsigned glyph) const;
+    // The range record of `count` sorted ones at `records` (coverage and class tables share
+    // them) that holds the glyph; kNoRange when none does.
+    static constexpr std::size_t kNoRange = static_cast<std::size_t>(-1);
+    std::size_t RangeRecord(std::size_t records, std::size_t count, unsigned glyph) const;
     unsigned U16(std::size_t at) const;
     int S16(std::size_t at) const;
     std::uint32_t U32(std::size_t at) const;

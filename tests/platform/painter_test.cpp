@@ -466,7 +466,8 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
 }
 
 TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
-    const tk::PictureFile& menu = *pictures::MenuPicture()->Artwork(1);
+    // A copy: the bytes are the program's, the picture that names them goes at once.
+    const tk::PictureFile menu = *pictures::MenuPicture()->Artwork(1);
     static const unsigned char kJunk[] = "not a picture at all";
     const tk::PictureFile damaged[] = {
         {kJunk, sizeof kJunk},       // no header

@@ -72,7 +72,10 @@ covers_screen() {
 #   differ SHOT X Y W H PICTURE AX AY
 differ() {
     local name=$1 x=$2 y=$3 w=$4 h=$5 picture=$6 ax=$7 ay=$8
-    convert "$shots/$name.png" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
+    local source="$shots/$name.png"
+    # A quick screenshot, the display's own dump of it (half_unrolled), is read as it is.
+    [[ -f $work/$name.xwd ]] && source="xwd:$work/$name.xwd"
+    convert "$source" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
         "$work/a.png"
     convert "$art/${s}x/$picture.png" -alpha off \
         -crop "$((w * s))x$((h * s))+$((ax * s))+$((ay * s))" +repage "$work/b.png"
@@ -171,8 +174,10 @@ common_checks() {
     # F1 starts a game: the first piece is a bonus piece, and the bonus banner unrolls over
     # the top of the side panel. A screenshot while it is between 20 and 80 pixels down.
     xdotool key F1
+    # The unrolling lasts about a second: each try is a quick screenshot, since writing a PNG
+    # of the whole screen takes longer than that at 2x on a busy machine.
     half_unrolled() {
-        shot "$p-banner" &&
+        xwd -root -silent >"$work/$p-banner.xwd" &&
             [[ $(differ "$p-banner" "$side_x" $((side_y + 15)) 70 1 side-panel 0 15) != 0 &&
                 $(differ "$p-banner" "$side_x" $((side_y + 85)) 70 1 side-panel 0 85) == 0 ]]
     }
@@ -181,6 +186,8 @@ common_checks() {
         ((SECONDS < end)) || fail "$p: no screenshot of the bonus banner half unrolled"
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     done
+    convert "xwd:$work/$p-banner.xwd" "png:$shots/$p-banner.png"
+    rm -f "$work/$p-banner.xwd"
 }
 
 # --- At 1024 x 768 ---------------------------------------------------------------------

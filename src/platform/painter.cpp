@@ -192,16 +192,15 @@ Painter::~Painter() {
 }
 
 bool Painter::Step::operator==(const Step& other) const {
-    return serial == other.serial && colour == other.colour && SDL_RectEquals(&to, &other.to) &&
-           SDL_RectEquals(&clip, &other.clip) && SDL_RectEquals(&from, &other.from);
+    return serial == other.serial && colour == other.colour && SDL_RectEquals(&clip, &other.clip) &&
+           from.x == other.from.x && from.y == other.from.y;
 }
 
 std::size_t Painter::StepHash::operator()(const Step& step) const {
     std::uint64_t h = step.serial * 0x9E3779B97F4A7C15ull ^ step.colour;
-    for (const SDL_Rect* r : {&step.to, &step.clip, &step.from}) {
-        for (const int v : {r->x, r->y, r->w, r->h})
-            h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
-    }
+    const SDL_Rect& r = step.clip;
+    for (const int v : {r.x, r.y, r.w, r.h, step.from.x, step.from.y})
+        h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
@@ -334,7 +333,7 @@ void Painter::Draw(const SDL_Rect& area) {
                 SDL_MapRGB(target_->format, static_cast<Uint8>(step.colour >> 16),
                            static_cast<Uint8>(step.colour >> 8), static_cast<Uint8>(step.colour)));
         } else {
-            SDL_Rect from{step.from.x + shown.x - step.to.x, step.from.y + shown.y - step.to.y,
+            SDL_Rect from{step.from.x + shown.x - step.clip.x, step.from.y + shown.y - step.clip.y,
                           shown.w, shown.h};
             SDL_BlitSurface(step.surface, &from, target_, &shown);
         }
@@ -527,7 +526,6 @@ void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
 void Painter::FillStep(const SDL_Rect& to, Rgb colour) {
     Step step;
     step.colour = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
-    step.to = to;
     step.clip = to;
     steps_.push_back(step);
 }
@@ -553,8 +551,7 @@ void Painter::Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& a
     SDL_GetSurfaceBlendMode(surface, &blend);
     step.opaque = blend == SDL_BLENDMODE_NONE;
     // Only the part shown.
-    step.from = {step.clip.x - at.x, step.clip.y - at.y, step.clip.w, step.clip.h};
-    step.to = step.clip;
+    step.from = {step.clip.x - at.x, step.clip.y - at.y};
     steps_.push_back(step);
 }
 

@@ -114,14 +114,13 @@ class Painter {
         std::size_t bytes = 0;  // its pixels and its key
     };
 
-    // One drawing step of a frame: a fill with `colour`, or a copy of `from` in a surface
-    // onto `to`, the same size; either only within `clip` (screen pixels, inside `to`).
+    // One drawing step of a frame: a fill of `clip` (screen pixels) with `colour`, or a copy
+    // onto `clip` of the surface's pixels of the same size from `from` on.
     struct Step {
         SDL_Surface* surface = nullptr;  // nullptr: a fill
         std::uint64_t serial = 0;        // the surface's: the same pointer may be a new one
         std::uint32_t colour = 0;
-        SDL_Rect from{};
-        SDL_Rect to{};
+        SDL_Point from{};
         SDL_Rect clip{};
         bool opaque = true;  // hides all that lies under `clip`
         // Steps that look the same: of the same surface (by serial) or colour, in one place.

@@ -22,6 +22,8 @@
 # With fewer than 5 runs it takes a quick look (as the test command does, to see that it
 # works, in about a minute on two cores): 20 key presses instead of 50, the peers only in the
 # start-up, idle CPU over 5 s, no 2048 x 1536 screen, each Google benchmark once.
+# Started by root (as in CI), it runs the programs as the user nobody, as players run them:
+# Xlib, for one, keeps no cache of its compose table for root.
 # Needs Xvfb, openbox and xdotool. Nothing else should run on the cores it runs on: pin it
 # with taskset on a busy machine.
 set -euo pipefail
@@ -54,6 +56,27 @@ cd "$work/run"
 # LTris keeps its settings in ~/.lgames: a home of its own, so that a player's are not used.
 export HOME=$work/home
 mkdir -p "$HOME"
+# Run by root, the programs run as nobody, in folders of nobody's, from copies that nobody
+# can reach wherever the build folder is.
+player=
+watch_options=()
+if ((EUID == 0)) && id nobody >/dev/null 2>&1; then
+    player=nobody
+    watch_options=(--user "$player")
+    mkdir -p "$work/bin"
+    cp "$game" "$minimal" "$work/bin/"
+    game=$work/bin/plimbo
+    minimal=$work/bin/plimbo-minimal-sdl
+    chmod go+x "$work"
+    chown -R "$player" "$work/run" "$HOME"
+fi
+# as_player COMMAND...: becomes COMMAND, run as the player (the same process).
+as_player() {
+    if [[ -n $player ]]; then
+        exec setpriv --reuid="$player" --regid="$(id -g "$player")" --clear-groups "$@"
+    fi
+    exec "$@"
+}
 
 programs=(plimbo minimal)
 [[ -n $ltris ]] && programs+=(ltris)
@@ -106,7 +129,7 @@ startup() {
     for program in "${programs[@]}"; do : >"$work/$mode.$program"; done
     for ((k = 0; k < runs; ++k)); do
         for program in "${programs[@]}"; do
-            "$watch" start "$(command_of "$program")" 2>/dev/null |
+            "$watch" start "${watch_options[@]}" "$(command_of "$program")" 2>/dev/null |
                 awk '{ print $2, $4 }' >>"$work/$mode.$program" || true
         done
     done
@@ -146,8 +169,8 @@ start_xvfb
 echo "== Key to screen ($presses presses; min / median / max, ms; presses over 20 ms)"
 keys() {
     local label=$1 names=$2 command=$3
-    "$watch" keys --keys "$names" --count "$presses" "$command" 2>/dev/null | awk '{ print $2 }' \
-        >"$work/keys" || true
+    "$watch" keys --keys "$names" --count "$presses" "${watch_options[@]}" "$command" 2>/dev/null |
+        awk '{ print $2 }' >"$work/keys" || true
     printf '%-22s %s, %d over 20 ms, %d unanswered\n' "$label:" \
         "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" \
         "$(grep -c none "$work/keys" || true)"
@@ -166,7 +189,7 @@ status_mb() {
 # Starts a program and waits until its window is there and its start-up done.
 launch() {
     local program=$1 _
-    "$(command_of "$program")" >/dev/null 2>&1 &
+    (as_player "$(command_of "$program")" >/dev/null 2>&1) &
     game_pid=$!
     local window=
     for _ in $(seq 100); do

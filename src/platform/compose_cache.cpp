@@ -1,10 +1,14 @@
 #include "platform/compose_cache.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 namespace plimbo::platform {
 
@@ -15,6 +19,10 @@ std::optional<std::string> Absolute(const char* folder) {
     if (folder == nullptr || folder[0] != '/') return std::nullopt;
     return std::string(folder);
 }
+
+struct CloseFolder {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
 
 bool IsFolder(const std::string& path) {
     struct stat status {};
@@ -49,7 +57,20 @@ std::optional<std::string> ComposeCacheToName(
 bool MakeComposeCacheFolder(const std::string& folder, unsigned uid) {
     if (!MakeFolder(folder)) return false;
     struct stat status {};
-    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == uid;
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != uid) {
+        return false;
+    }
+    std::unique_ptr<DIR, CloseFolder> entries(opendir(folder.c_str()));
+    if (!entries) return false;
+    while (const dirent* entry = readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (fstatat(dirfd(entries.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void NameTheComposeCache() {

@@ -20,7 +20,8 @@ std::optional<std::string> ComposeCacheToName(
     const std::function<bool(const std::string&)>& isFolder, unsigned uid);
 
 // Makes the folder (and those it lies in) for the user alone where it is missing. True when
-// it is then a folder of the user's, itself no link: Xlib may write there.
+// it is then a folder of the user's, itself no link, that holds only plain files: Xlib may
+// write there, and opens the file it finds there, which would wait for ever were it a pipe.
 bool MakeComposeCacheFolder(const std::string& folder, unsigned uid);
 
 // Names the folder when there is one to name and it could be made. Before any thread starts:

@@ -75,6 +75,12 @@ TEST(ComposeCache, TheFolderIsMadeForTheUserAloneAndNeverThroughALink) {
     EXPECT_FALSE(MakeComposeCacheFolder((top / "file").string(), uid));
     EXPECT_FALSE(MakeComposeCacheFolder((top / "file/compose").string(), uid));
     EXPECT_FALSE(MakeComposeCacheFolder(made.string(), uid + 1)) << "someone else's";
+
+    // Xlib would wait for ever to read a cache that is a pipe.
+    std::ofstream(made / "cache") << "a cache";
+    EXPECT_TRUE(MakeComposeCacheFolder(made.string(), uid));
+    ASSERT_EQ(mkfifo((made / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(MakeComposeCacheFolder(made.string(), uid));
     fs::remove_all(top);
 }
 

@@ -11,6 +11,10 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 plimbo_install_packages "${PLIMBO_BUILD_PACKAGES[@]}" "${PLIMBO_TEST_PACKAGES[@]}"
 jobs=$(nproc)
+# Every build folder below takes the pictures the first one rendered from this cache
+# (cmake/RenderPicture.cmake). Its first picture makes the folder: a build/ that stood before
+# ./play.sh would send the README's ./play.sh to a copy of the repository.
+export PLIMBO_ART_CACHE=${PLIMBO_ART_CACHE:-$PWD/build/art-cache}
 
 step_name=
 step_start=$SECONDS

@@ -4,4 +4,17 @@
 // memory there may be read again from the program file (see GiveBackAssetPages).
 #pragma once
 
+#include <cstddef>
+
 #define PLIMBO_ASSETS __attribute__((section("plimbo_assets")))
+
+namespace tk {
+
+// A PNG file built into the program. Kept apart from the pictures themselves (bitmap.h), so
+// that the generated sources that hold the files build quickly.
+struct PictureFile {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
+}  // namespace tk

@@ -28,12 +28,6 @@ inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kGrey{128, 128, 128};
 inline constexpr Rgb kAqua{0, 255, 255};
 
-// A PNG file built into the program.
-struct PictureFile {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-};
-
 // Built-in artwork is rendered at the picture's own size and at twice that size.
 inline constexpr int kLargestArtworkScale = 2;
 

@@ -2,7 +2,7 @@
 // files at its own size and at twice that size (generated sources, art/CMakeLists.txt).
 #pragma once
 
-#include "toolkit/bitmap.h"
+#include "toolkit/assets.h"
 
 namespace plimbo::artwork {
 

@@ -11,7 +11,7 @@ namespace plimbo::platform {
 // The folder the game names in XCOMPOSECACHE before SDL starts; nothing to leave it be.
 // Opening the input method, SDL has Xlib read the locale's table of some 6000 sequences: about
 // 11 ms of every start, before the window. Xlib can keep that table parsed in a cache folder
-// and map it the next time, but uses one only where the user named it or made
+// and read it back the next time, but keeps one only where the user named it or made
 // ~/.compose-cache. Otherwise the game names a folder of its own in the user's cache, so the
 // table and so the typing stay the same. Xlib keeps no cache for root (uid 0). `getenv` reads
 // the environment; `isFolder` says whether a folder is there.

@@ -3,19 +3,16 @@
 // back so that only a real change of its pixels counts. Milliseconds are counted from the
 // moment the watcher starts the program (fork), on the monotonic clock.
 //
-//   plimbo-frame-watch start [--watch MS] [--user NAME] PROGRAM [ARG...]
+//   plimbo-frame-watch start [--watch MS] PROGRAM [ARG...]
 //       prints "first F last L": the first change of the screen's pixels after the start,
 //       and the last change within the first MS milliseconds (default 1000); then ends the
 //       program.
-//   plimbo-frame-watch keys [--keys NAME,...] [--count N] [--gap MS] [--user NAME] PROGRAM
-//       [ARG...]
+//   plimbo-frame-watch keys [--keys NAME,...] [--count N] [--gap MS] PROGRAM [ARG...]
 //       waits until the program's screen has settled, then N times (default 50) presses and
 //       releases a key through XTest, taking the keys named (X keysym names, default
 //       "F2,Return": the game's high-score table shown and put away) in turn, and prints
 //       "key K" with the milliseconds from the press to the first change of the screen's
 //       pixels; waits MS (default 150) of quiet between presses; then ends the program.
-//
-// --user: the program runs as that user (the watcher itself being root), as a player runs it.
 //
 // A program that draws nothing prints "first none"; a key that changes nothing within a
 // second prints "key none".
@@ -25,9 +22,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -165,26 +160,10 @@ class ScreenWatch {
     std::vector<char> last_;
 };
 
-// Whom the program runs as, when not as the watcher.
-struct Player {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-Player PlayerNamed(const char* name) {
-    const passwd* entry = getpwnam(name);
-    if (entry == nullptr) Fail(std::string("no user ") + name);
-    return {entry->pw_uid, entry->pw_gid};
-}
-
-pid_t Start(char** argv, const std::optional<Player>& player) {
+pid_t Start(char** argv) {
     const pid_t child = fork();
     if (child < 0) Fail("fork failed");
     if (child == 0) {
-        if (player &&
-            (setgroups(0, nullptr) != 0 || setgid(player->gid) != 0 || setuid(player->uid) != 0)) {
-            _exit(126);
-        }
         // What the program prints is not the watcher's to report.
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {
@@ -215,10 +194,10 @@ std::string Shown(std::optional<double> ms) {
     return text;
 }
 
-int WatchStart(double watchMs, const std::optional<Player>& player, char** program) {
+int WatchStart(double watchMs, char** program) {
     ScreenWatch screen;
     const double start = NowMs();
-    const pid_t child = Start(program, player);
+    const pid_t child = Start(program);
     std::optional<double> first;
     std::optional<double> last;
     while (const std::optional<double> change = screen.NextChange(start + watchMs)) {
@@ -230,8 +209,7 @@ int WatchStart(double watchMs, const std::optional<Player>& player, char** progr
     return first ? 0 : 1;
 }
 
-int WatchKeys(const std::string& keyNames, int count, double gapMs,
-              const std::optional<Player>& player, char** program) {
+int WatchKeys(const std::string& keyNames, int count, double gapMs, char** program) {
     ScreenWatch screen;
     Display* display = screen.GetDisplay();
     int event = 0;
@@ -256,7 +234,7 @@ int WatchKeys(const std::string& keyNames, int count, double gapMs,
     // program that does not take the focus itself after one that left it on its own window.
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
-    const pid_t child = Start(program, player);
+    const pid_t child = Start(program);
     // Shown, and done with its start-up: half a second without a change, within 10 s.
     const double start = NowMs();
     if (!screen.NextChange(start + 10000) || !screen.Settle(500, start + 10000)) {
@@ -283,9 +261,9 @@ int WatchKeys(const std::string& keyNames, int count, double gapMs,
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: plimbo-frame-watch start [--watch MS] [--user NAME] PROGRAM [ARG...]\n"
-                 "       plimbo-frame-watch keys [--keys NAME,...] [--count N] [--gap MS] "
-                 "[--user NAME] PROGRAM [ARG...]\n");
+                 "usage: plimbo-frame-watch start [--watch MS] PROGRAM [ARG...]\n"
+                 "       plimbo-frame-watch keys [--keys NAME,...] [--count N] [--gap MS] PROGRAM "
+                 "[ARG...]\n");
     std::exit(2);
 }
 
@@ -298,7 +276,6 @@ int main(int argc, char** argv) {
     double gapMs = 150;
     std::string keys = "F2,Return";
     int count = 50;
-    std::optional<Player> player;
     int k = 2;
     for (; k + 1 < argc && std::strncmp(argv[k], "--", 2) == 0; k += 2) {
         const std::string option = argv[k];
@@ -310,14 +287,12 @@ int main(int argc, char** argv) {
             keys = argv[k + 1];
         } else if (option == "--count") {
             count = std::atoi(argv[k + 1]);
-        } else if (option == "--user") {
-            player = PlayerNamed(argv[k + 1]);
         } else {
             Usage();
         }
     }
     if (k >= argc) Usage();
-    if (mode == "start") return WatchStart(watchMs, player, argv + k);
-    if (mode == "keys") return WatchKeys(keys, count, gapMs, player, argv + k);
+    if (mode == "start") return WatchStart(watchMs, argv + k);
+    if (mode == "keys") return WatchKeys(keys, count, gapMs, argv + k);
     Usage();
 }

@@ -56,17 +56,16 @@ cd "$work/run"
 # LTris keeps its settings in ~/.lgames: a home of its own, so that a player's are not used.
 export HOME=$work/home
 mkdir -p "$HOME"
-# Run by root, the programs run as nobody, in folders of nobody's, from copies that nobody
-# can reach wherever the build folder is.
+# Run by root, the programs (and the watcher that starts them) run as nobody, in folders of
+# nobody's, from copies that nobody can reach wherever the build folder is.
 player=
-watch_options=()
 if ((EUID == 0)) && id nobody >/dev/null 2>&1; then
     player=nobody
-    watch_options=(--user "$player")
     mkdir -p "$work/bin"
-    cp "$game" "$minimal" "$work/bin/"
+    cp "$game" "$minimal" "$watch" "$work/bin/"
     game=$work/bin/plimbo
     minimal=$work/bin/plimbo-minimal-sdl
+    watch=$work/bin/plimbo-frame-watch
     chmod go+x "$work"
     chown -R "$player" "$work/run" "$HOME"
 fi
@@ -129,7 +128,7 @@ startup() {
     for program in "${programs[@]}"; do : >"$work/$mode.$program"; done
     for ((k = 0; k < runs; ++k)); do
         for program in "${programs[@]}"; do
-            "$watch" start "${watch_options[@]}" "$(command_of "$program")" 2>/dev/null |
+            (as_player "$watch" start "$(command_of "$program")" 2>/dev/null) |
                 awk '{ print $2, $4 }' >>"$work/$mode.$program" || true
         done
     done
@@ -169,7 +168,7 @@ start_xvfb
 echo "== Key to screen ($presses presses; min / median / max, ms; presses over 20 ms)"
 keys() {
     local label=$1 names=$2 command=$3
-    "$watch" keys --keys "$names" --count "$presses" "${watch_options[@]}" "$command" 2>/dev/null |
+    (as_player "$watch" keys --keys "$names" --count "$presses" "$command" 2>/dev/null) |
         awk '{ print $2 }' >"$work/keys" || true
     printf '%-22s %s, %d over 20 ms, %d unanswered\n' "$label:" \
         "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" \

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/compose_cache.h"
 #include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/painter.h"
@@ -492,7 +491,6 @@ int RunGame() {
         return 1;
     }
     NameTheSessionBus();
-    NameTheComposeCache();
     // The first frame's picture (at 1x, the common case) and the sound library are read on
     // threads of their own while SDL starts up: it spends most of that time waiting on the
     // display.

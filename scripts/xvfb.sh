@@ -1,11 +1,13 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 (or
-# SIZE) on a free display number (Xvfb picks it and tells it). Sets DISPLAY and xvfb_pid;
-# fails when Xvfb does not start within 5 s (its messages are in WORK/xvfb.log).
+# SIZE) on a free display number (Xvfb picks it and tells it), 24 bits a pixel unless SIZE
+# says (as 1024x768x8). Sets DISPLAY and xvfb_pid; fails when Xvfb does not start within 5 s
+# (its messages are in WORK/xvfb.log).
 # Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536 [XVFB_OPTION...]]
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" \
+    [[ $size == *x*x* ]] || size+=x24
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
     local _

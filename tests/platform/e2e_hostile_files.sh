@@ -57,17 +57,11 @@ mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
 mkfifo "$work/run/highscr.qwe"
 start_game
-# The message box is a second window of that name, over the (still black) game window; with
-# no window manager it takes the keyboard only when given it.
-box=
-find_box() {
-    box=$(xwininfo -root -tree | awk '/"Plimbo": \(\)/ { print $1; exit }')
-    [[ -n $box ]]
-}
-within 5 find_box || fail "no message box within 5 s with a pipe as highscr.qwe"
-shot pipe-message
-xdotool windowfocus "$box" key Return
+within 10 find_window || fail "no window named Plimbo within 10 s"
+within 5 message_box_up pipe-message || fail "no message box within 5 s with a pipe as highscr.qwe"
+xdotool key Return
 # The menu picture comes up in the middle of the screen.
+within 5 message_box_gone pipe-menu || fail "Enter did not dismiss the message box"
 within 5 until_lit pipe-menu 500 370 24 24 || fail "no menu after the message box was dismissed"
 xdotool key Escape
 ends_well

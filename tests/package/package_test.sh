@@ -52,23 +52,23 @@ version=$(field "$program_deb" Version)
 
 echo "== the README's package lists"
 sorted() { tr ' ,' '\n\n' | sed '/^$/d' | sort -u; }
-differ() {  # WHAT SAID FOUND: fails when the two lists differ, naming the differences
+differ() {  # WHAT SAID FOUND: fails when the README's list SAID is not the list FOUND
     local missing extra
     missing=$(comm -13 <(sorted <<<"$2") <(sorted <<<"$3") | tr '\n' ' ')
     extra=$(comm -23 <(sorted <<<"$2") <(sorted <<<"$3") | tr '\n' ' ')
     [[ -z $missing && -z $extra ]] ||
-        fail "$1: the README leaves out: ${missing:-nothing}; it names besides: ${extra:-nothing}"
+        fail "$1: it leaves out ${missing:-nothing}; it names besides ${extra:-nothing}"
 }
 said=$(sed -n 's/^sudo apt-get install --no-install-recommends //p' <<<"$commands")
 [[ -n $said ]] || fail "no apt-get install --no-install-recommends line in the README's install commands"
-differ "the build packages (scripts/setup.sh)" "$said" "${PLIMBO_PACKAGE_BUILD_PACKAGES[*]}"
+differ "the README's build packages, beside scripts/setup.sh's" "$said" "${PLIMBO_PACKAGE_BUILD_PACKAGES[*]}"
 readme_text=$(tr '\n' ' ' <"$repo/README.md" | tr -s ' ')
 runtime=$(grep -o -E 'At run time `plimbo` depends, as `dpkg-shlibdeps` finds, on `[^`]+`' <<<"$readme_text" |
     sed 's/.*on `\(.*\)`$/\1/') || true
 [[ -n $runtime ]] || fail "the README gives no run-time list (At run time \`plimbo\` depends ...)"
 depends=$(field "$program_deb" Depends)
 found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d')
-differ "the run-time dependencies (dpkg-shlibdeps)" "$runtime" "$found"
+differ "the README's run-time list, beside what dpkg-shlibdeps found" "$runtime" "$found"
 
 echo "== the control fields, the licences and the hardening"
 [[ $(field "$program_deb" Architecture) == amd64 ]] || fail "plimbo is not for amd64"
@@ -123,7 +123,8 @@ for licence in $licences; do
 done
 metainfo=$(find "$extracted/usr/share/metainfo" -name '*.metainfo.xml')
 project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
-differ "the metadata's licences" "$(sed 's/ AND / /g' <<<"$project_licence")" "$spdx"
+differ "the metadata's licences, beside the copyright file's" \
+    "$(sed 's/ AND / /g' <<<"$project_licence")" "$spdx"
 for licence in MIT OFL-1.1; do
     grep -q -w "$licence" <<<"$licences" || fail "the copyright file does not give $licence"
 done
@@ -226,17 +227,20 @@ for variable in $variables; do
         fail "the manual page's ENVIRONMENT does not name $variable"
 done
 # The tags of DIAGNOSTICS as patterns: the words in capitals stand for what the message fills
-# in, "..." for the rest; a tag that lists several messages is also taken one by one.
-mapfile -t diagnostics < <(section DIAGNOSTICS | sed -n 's/^       \([^ ].*\)/\1/p' |
-    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g')
+# in, "..." for the rest; a tag that lists several messages is also taken one by one. Patterns
+# of fewer than 8 letters besides the stand-ins would match too much.
+diagnostics=()
+while IFS= read -r pattern; do
+    literal=${pattern//\*/}
+    ((${#literal} >= 8)) && diagnostics+=("$pattern")
+done < <(section DIAGNOSTICS | sed -n 's/^       \([^ ].*\)/\1/p' |
+    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
+    sed 'p; s/, /\n/g')
 documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
-    local tag part literal
-    for tag in "${diagnostics[@]}"; do
-        while IFS= read -r part; do
-            literal=${part//\*/}
-            # shellcheck disable=SC2053
-            ((${#literal} >= 8)) && [[ $1 == $part ]] && return 0
-        done < <(echo "$tag"; sed 's/, /\n/g' <<<"$tag")
+    local pattern
+    for pattern in "${diagnostics[@]}"; do
+        # shellcheck disable=SC2053
+        [[ $1 == $pattern ]] && return 0
     done
     return 1
 }

@@ -160,14 +160,17 @@ for package in $found; do
     : >"$admin/info/$name.list"
     : >"$admin/info/$name.md5sums"
 done
-rootdpkg() { dpkg --root="$root" "$@"; }
+# Its own log too, not the machine's; without root, dpkg works on the files as they come.
+dpkg_options=(--root="$root" --log=/dev/null)
+((EUID == 0)) || dpkg_options+=(--force-not-root)
+rootdpkg() { dpkg "${dpkg_options[@]}" "$@"; }
 installed() {  # PACKAGE VERSION
     [[ $(dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}${Version}' "$1" 2>/dev/null) == "ii $2" ]]
 }
 rootdpkg -i "$program_deb" "$data_deb" >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; fail "dpkg did not install the packages"; }
 installed plimbo "$version" && installed plimbo-data "$version" ||
-    fail "the packages are not installed: $(dpkg --root="$root" -l | tail -n 2)"
+    fail "the packages are not installed: $(rootdpkg -l | tail -n 2)"
 [[ -z $(rootdpkg --audit 2>&1) ]] || fail "dpkg --audit: $(rootdpkg --audit 2>&1)"
 launcher=$root/usr/games/plimbo
 [[ -x $launcher ]] || fail "no launcher usr/games/plimbo"
@@ -517,7 +520,7 @@ installed plimbo "$later" && fail "plimbo $later is set up beside plimbo-data $v
 rootdpkg -i "$later_data" >>"$work/dpkg.log" 2>&1 && rootdpkg --configure -a >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; fail "dpkg did not upgrade the packages"; }
 installed plimbo "$later" && installed plimbo-data "$later" ||
-    fail "the packages are not upgraded: $(dpkg --root="$root" -l | tail -n 2)"
+    fail "the packages are not upgraded: $(rootdpkg -l | tail -n 2)"
 [[ -z $(rootdpkg --audit 2>&1) ]] || fail "dpkg --audit after the upgrade: $(rootdpkg --audit 2>&1)"
 launch HOME="$home"
 grep -q '^Plimbo: no display: ' "$refused_log" ||

@@ -27,8 +27,8 @@ PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue fonts
 # Xlib: which keys are held when the window gets the focus back.
 PLIMBO_BUILD_PACKAGES+=(libx11-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
-# (fluidsynth, TimGM6mb), loudness by EBU R128 (libebur128). Needed to build only.
-PLIMBO_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev timgm6mb-soundfont libebur128-dev)
+# (fluidsynth, Fluid R3), loudness by EBU R128 (libebur128). Needed to build only.
+PLIMBO_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev fluid-soundfont-gm libebur128-dev)
 # What the tests need besides: a virtual X display to drive the real window, the fuzzers'
 # compiler and the formatter.
 PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev

@@ -232,15 +232,20 @@ TEST(ReadMidi, ReadsTheEventsInTheOrderTheySoundWithTheirTimes) {
 }
 
 TEST(Humanise, ChordsMoveTogetherNotesKeepTheirLengthAndEveryBuildIsTheSame) {
-    // Eight bars of four-note chords, each note struck again at once after it ends.
+    // Eight bars of four-note chords, each note struck again at once after it ends, from a
+    // millisecond in, as abc2midi starts a piece.
     std::vector<MidiEvent> written;
     for (int beat = 0; beat < 32; ++beat) {
         for (const int key : {60, 64, 67, 72}) {
-            const auto tick = static_cast<std::uint32_t>(480 * beat);
-            written.push_back({0.5 * beat, 0, tick, MidiKind::NoteOn, 0, key, 90});
-            written.push_back({0.5 * beat + 0.5, 0, tick + 480, MidiKind::NoteOff, 0, key, 0});
+            const auto tick = static_cast<std::uint32_t>(1 + 480 * beat);
+            const auto at = [](std::uint32_t t) { return 0.001 + (t - 1) / 960.0; };
+            written.push_back({at(tick), 0, tick, MidiKind::NoteOn, 0, key, 90});
+            written.push_back({at(tick + 480), 0, tick + 480, MidiKind::NoteOff, 0, key, 0});
         }
     }
+    // The instrument, set as the first chord is struck, and the loudness halfway.
+    written.push_back({0.001, 0, 1, MidiKind::Program, 0, 11, 0});
+    written.push_back({8.001, 0, 1 + 480 * 16, MidiKind::Control, 0, 7, 100});
     std::stable_sort(written.begin(), written.end(), [](const MidiEvent& a, const MidiEvent& b) {
         return a.seconds < b.seconds || (a.seconds == b.seconds && a.kind < b.kind);
     });
@@ -259,7 +264,9 @@ TEST(Humanise, ChordsMoveTogetherNotesKeepTheirLengthAndEveryBuildIsTheSame) {
             EXPECT_LE(played[k - 1].seconds, played[k].seconds) << "in the order they sound";
         }
         if (played[k].kind != MidiKind::NoteOn) continue;
-        const double written_at = played[k].tick / 960.0;
+        const double written_at = 0.001 + (played[k].tick - 1) / 960.0;
+        EXPECT_GE(played[k].seconds, written_at < 8 ? 0.001 : 8.001)
+            << "after the settings before it";
         EXPECT_LE(std::abs(played[k].seconds - written_at), 0.004 + 1e-9);
         EXPECT_LE(std::abs(played[k].data2 - 90), 10);
         velocities.insert(played[k].data2);
@@ -267,7 +274,7 @@ TEST(Humanise, ChordsMoveTogetherNotesKeepTheirLengthAndEveryBuildIsTheSame) {
     }
     EXPECT_GT(velocities.size(), 8u) << "varied";
     for (int beat = 0; beat < 32; ++beat) {
-        const auto tick = static_cast<std::uint32_t>(480 * beat);
+        const auto tick = static_cast<std::uint32_t>(1 + 480 * beat);
         const MidiEvent& low = *onsets.at({tick, 60});
         const MidiEvent& high = *onsets.at({tick, 72});
         EXPECT_LE(std::abs(low.seconds - high.seconds), 0.0013) << "a chord stays together";
@@ -279,7 +286,7 @@ TEST(Humanise, ChordsMoveTogetherNotesKeepTheirLengthAndEveryBuildIsTheSame) {
     for (const MidiEvent& event : played) {
         if (event.kind == MidiKind::NoteOn) {
             struck[event.data1] = event.seconds;
-        } else {
+        } else if (event.kind == MidiKind::NoteOff) {
             EXPECT_NEAR(event.seconds - struck.at(event.data1), 0.5, 0.0081);
         }
     }

@@ -198,11 +198,18 @@ std::optional<std::string> ReadMidi(const std::vector<std::uint8_t>& bytes,
 }
 
 void Humanise(std::vector<MidiEvent>& events, const Feel& feel) {
-    // Each key's notes, by track and channel, in the order they sound.
+    // Each key's notes, by track and channel, in the order they sound; and for each note-on,
+    // the moment of the last setting of its channel before it (its instrument, its loudness),
+    // which it may not come before.
     std::map<std::tuple<int, int, int>, std::vector<MidiEvent*>> keys;
+    std::map<MidiEvent*, double> earliest;
+    double settings[16] = {};
     for (MidiEvent& event : events) {
         if (event.kind == MidiKind::NoteOn || event.kind == MidiKind::NoteOff) {
             keys[std::tuple(event.track, int{event.channel}, event.data1)].push_back(&event);
+            if (event.kind == MidiKind::NoteOn) earliest[&event] = settings[event.channel];
+        } else if (event.kind == MidiKind::Control || event.kind == MidiKind::Program) {
+            settings[event.channel] = event.seconds;
         }
     }
     for (auto& [key, notes] : keys) {
@@ -222,7 +229,7 @@ void Humanise(std::vector<MidiEvent>& events, const Feel& feel) {
                 const long change = std::lround(feel.velocity * (0.75 * together + 0.25 * alone));
                 event->data2 = static_cast<int>(std::clamp<long>(event->data2 + change, 1, 127));
                 const double shift = feel.seconds * (0.85 * early + 0.15 * spread);
-                event->seconds = std::max(0.0, event->seconds + shift);
+                event->seconds = std::max(earliest[event], event->seconds + shift);
                 shifts.push_back(shift);
                 starts.push_back(event->seconds);
             } else if (!shifts.empty()) {

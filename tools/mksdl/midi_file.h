@@ -36,7 +36,9 @@ struct Feel {
 
 // Lays the feel over the events: the notes a track strikes at one moment (a chord) move
 // together, each a little on its own; the same events always get the same variations. Keeps
-// the events in the order they sound, none before the start.
+// the events in the order they sound; no note comes before a setting of its channel (its
+// instrument, its loudness) that was written before it, nor sounds past the next stroke of
+// its key.
 void Humanise(std::vector<MidiEvent>& events, const Feel& feel);
 
 }  // namespace plimbo::mksdl

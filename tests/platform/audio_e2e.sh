@@ -4,7 +4,7 @@
 #   - A minute of the menu holds the menu music: the first sound heard is the first second of
 #     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
 #   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
-#     drop, landings, rows) goes past the limiter's threshold and never reaches full scale.
+#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it).
 # The disk driver runs about five times faster than real time (SDL_DISKAUDIODELAY), so each
 # minute of sound takes some 12 seconds; the game's timers keep the real clock.
 #
@@ -83,7 +83,7 @@ burst() {
 }
 for_a_minute "$work/play.raw" burst "$started"
 quit_game
-"$check" loud "$work/play.raw" || fail "the mix of a minute of play clipped or never overlapped"
+"$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
 
 echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
-    "overlapping cues went past the limiter's threshold and stayed under full scale"
+    "overlapping cues stayed under -1 dBTP"

@@ -12,11 +12,11 @@
 //   plimbo-audio-check stack RAW LIBRARY SOUND...  the sounds, started together as the game
 //                                                starts them at game over, are heard in RAW
 //                                                (under the ceiling with the rest)
-//   plimbo-audio-check repeats RAW LIBRARY SOUND BAR COUNT  SOUND starts at least COUNT
-//                                                times again after its end; prints where
-//                                                each start falls against the bar grid of
-//                                                BAR seconds that its first start sets, and
-//                                                their mean
+//   plimbo-audio-check repeats LIBRARY SOUND BAR COUNT RAW...  in all the RAW files together,
+//                                                SOUND starts again after its end at least
+//                                                COUNT times; prints how late each start falls
+//                                                on the bar grid of BAR seconds that the start
+//                                                before it sets, and their mean
 //
 // Prints what it found; exits with 1 and the reason when the check fails.
 #include <algorithm>
@@ -163,12 +163,12 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
     const auto library = Load(libraryPath);
     if (!library) return 1;
     // The sounds together as the mixer makes them, looked for where a device buffer of 1024
-    // frames starts, since every cue takes effect there. They are compared from 0.4 s in to
-    // 0.7 s, when the cues before them (a fast drop's whoosh) have died away: then only they
-    // sound, and are heard sample for sample.
+    // frames starts, since every cue takes effect there. They are compared from 0.7 s in to
+    // 1.5 s, when the short cues given with them or just before (a fast drop's whoosh, a row
+    // chime) have died away: then only they sound, and are heard sample for sample.
     constexpr std::size_t kBuffer = 1024;
-    const std::size_t from = kMixRate * 4 / 10 * kMixChannels;
-    const std::vector<std::int16_t> together = AsMixed(*library, sounds, kMixRate * 7 / 10);
+    const std::size_t from = kMixRate * 7 / 10 * kMixChannels;
+    const std::vector<std::int16_t> together = AsMixed(*library, sounds, kMixRate * 15 / 10);
     if (together.empty()) return Fail("the sounds cannot be played");
     const std::vector<std::int16_t> expected(together.begin() + static_cast<std::ptrdiff_t>(from),
                                              together.end());
@@ -191,7 +191,7 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
     }
     const double matchDb = 10 * std::log10(std::max(best, 1e-12));
     std::printf(
-        "the sounds start together at %.3f s (from 0.4 s on, what is heard differs from "
+        "the sounds start together at %.3f s (from 0.7 s on, what is heard differs from "
         "them alone by %.1f dB)\n",
         Seconds(found), matchDb);
     if (matchDb > -30) return Fail("the sounds are not heard together");
@@ -208,7 +208,7 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
     return 0;
 }
 
-int CheckRepeats(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound,
+int CheckRepeats(const std::vector<std::string>& raws, const std::string& libraryPath, int sound,
                  double bar, int count) {
     const auto library = Load(libraryPath);
     if (!library) return 1;
@@ -216,30 +216,41 @@ int CheckRepeats(const std::vector<std::int16_t>& heard, const std::string& libr
     const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate / 2);
     const std::size_t frames = FramesOf(*library, sound);
     if (opening.empty() || frames < kMixRate) return Fail("the sound cannot be played");
-    std::vector<std::size_t> starts;
-    for (std::size_t at = Find(heard, 0, opening); at != std::string::npos;
-         at = Find(heard, at + frames * kMixChannels, opening)) {
-        starts.push_back(at / kMixChannels);
-    }
-    if (starts.size() < 2) return Fail("the sound is not heard again after its end");
-    // Each start against the bar grid of the first: how late on its downbeat.
     const double length = static_cast<double>(frames) / kMixRate;
     const int bars = static_cast<int>(std::lround(length / bar));
-    double sum = 0;
-    for (std::size_t k = 1; k < starts.size(); ++k) {
-        const double since = static_cast<double>(starts[k] - starts[k - 1]) / kMixRate;
-        const double late = since - bars * bar;
-        std::printf(
-            "start %zu: %.3f s after the one before, %.1f ms after its bar %d's downbeat "
-            "(%.1f ms after its end)\n",
-            k, since, 1000 * late, bars + 1, 1000 * (since - length));
-        sum += late;
+    std::printf("sound %d lasts %.3f s, %d bars of %.3f s less %.1f ms\n", sound, length, bars, bar,
+                1000 * (bars * bar - length));
+    std::vector<double> lates;
+    for (const std::string& raw : raws) {
+        const auto heard = ReadRaw(raw);
+        if (!heard) return Fail(raw + ": cannot read it");
+        std::size_t last = Find(*heard, 0, opening);
+        for (std::size_t at = last; at != std::string::npos; last = at) {
+            at = Find(*heard, at + frames * kMixChannels, opening);
+            if (at == std::string::npos) break;
+            // How late the start falls on the downbeat after the sound's last bar.
+            const double since = Seconds(at - last);
+            lates.push_back(since - bars * bar);
+            std::printf(
+                "%s: again at %.3f s, %.1f ms after its end: %.1f ms late on the "
+                "downbeat\n",
+                raw.c_str(), Seconds(at), 1000 * (since - length), 1000 * lates.back());
+        }
     }
-    const double mean = sum / static_cast<double>(starts.size() - 1);
-    std::printf("%zu repeats, each on the downbeat %.1f ms late on average\n", starts.size() - 1,
-                1000 * mean);
-    if (static_cast<int>(starts.size()) - 1 < count) {
-        return Fail("only " + std::to_string(starts.size() - 1) + " repeats of " +
+    if (lates.empty()) return Fail("the sound is not heard again after its end");
+    double sum = 0;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (const double late : lates) {
+        sum += late;
+        lowest = std::min(lowest, late);
+        highest = std::max(highest, late);
+    }
+    std::printf("%zu repeats: on the downbeat %.1f ms late on average (%.1f to %.1f)\n",
+                lates.size(), 1000 * sum / static_cast<double>(lates.size()), 1000 * lowest,
+                1000 * highest);
+    if (static_cast<int>(lates.size()) < count) {
+        return Fail("only " + std::to_string(lates.size()) + " repeats of " +
                     std::to_string(count));
     }
     return 0;
@@ -250,13 +261,17 @@ int CheckRepeats(const std::vector<std::int16_t>& heard, const std::string& libr
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
-          (command == "stack" && argc >= 5) || (command == "repeats" && argc == 7))) {
+          (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check peaks RAW\n"
                      "       plimbo-audio-check stack RAW LIBRARY SOUND...\n"
-                     "       plimbo-audio-check repeats RAW LIBRARY SOUND BAR_SECONDS COUNT\n");
+                     "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n");
         return 2;
+    }
+    if (command == "repeats") {
+        return CheckRepeats({argv + 6, argv + argc}, argv[2], std::atoi(argv[3]),
+                            std::atof(argv[4]), std::atoi(argv[5]));
     }
     const auto heard = ReadRaw(argv[2]);
     if (!heard) return Fail(std::string(argv[2]) + ": cannot read it");
@@ -266,10 +281,6 @@ int main(int argc, char** argv) {
         for (int k = 4; k < argc; ++k)
             sounds.push_back(std::atoi(argv[k]));
         return CheckStack(*heard, argv[3], sounds);
-    }
-    if (command == "repeats") {
-        return CheckRepeats(*heard, argv[3], std::atoi(argv[4]), std::atof(argv[5]),
-                            std::atoi(argv[6]));
     }
     return CheckPeaks(*heard);
 }

@@ -256,6 +256,9 @@ for _ in $(seq 600); do
     fi
 done
 [[ -n $game_over ]] || fail "no game over within a minute of fast drops"
+# The game-over tune (4 s) and the jingle play out before the name is typed: OK would stop
+# the tune.
+sleep 4
 
 # The name box takes typed text (any characters, stored as UTF-8), Backspace edits, Enter
 # enters and saves the table in the working folder.

@@ -231,7 +231,14 @@ TEST_F(BuiltLibrary, EverySoundStartsAtOnceAndLastsAsLongAsItsPart) {
         const int rate = static_cast<int>(library->Sounds()[n].Format.SamplesPerSec);
         EXPECT_GE(m.seconds, kRoles[n].shortest);
         EXPECT_LT(m.seconds, kRoles[n].longest);
-        EXPECT_GT(PeakDb(m, 0, 0.01, rate), -30) << "silent in its first 10 ms";
+        if (n == 10) {
+            // The menu music swells up from nothing, heard at once all the same.
+            EXPECT_GT(PeakDb(m, 0, 0.01, rate), -50) << "silent in its first 10 ms";
+            EXPECT_LT(PeakDb(m, 0, 0.01, rate), -30) << "no swell: it starts on a beat";
+            EXPECT_GT(PeakDb(m, 0, 0.1, rate), -36) << "still faint after 100 ms";
+        } else {
+            EXPECT_GT(PeakDb(m, 0, 0.01, rate), -30) << "silent in its first 10 ms";
+        }
         EXPECT_LT(PeakDb(m, m.seconds - 0.005, m.seconds, rate), -30) << "ends with a click";
     }
 }
@@ -312,6 +319,10 @@ TEST_F(BuiltLibrary, MenuMusicHasALoudnessRangeOfAtLeast4Lu) {
 TEST_F(BuiltLibrary, MenuMusicEndsInAShortTailSoItsRepeatIsNoBreak) {
     const Measured& menu = measured[10];
     const int rate = static_cast<int>(library->Sounds()[10].Format.SamplesPerSec);
+    // 22 bars of 2 s, less the 40 to 80 ms by which the attract timer's restart comes after
+    // the end on average: on the next downbeat.
+    EXPECT_GT(menu.seconds, 44 - 0.08);
+    EXPECT_LT(menu.seconds, 44 - 0.04);
     // It has died away by its last 50 ms, and the attract timer's restart comes within
     // 100 ms of its end: the listener hears the tune begin again, not a cut.
     EXPECT_LT(PeakDb(menu, menu.seconds - 0.05, menu.seconds, rate), -50);

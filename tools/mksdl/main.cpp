@@ -154,7 +154,10 @@ int main(int argc, char** argv) {
         const std::vector<std::int16_t> pcm = ToPcm16(made[k].sound);
         stored.push_back(FromPcm16(pcm, made[k].sound.channels));
         const MasterReport& r = made[k].report;
-        const double speaker = Measure(HighPassed(stored.back(), list.speakerHz)).integrated;
+        // Without a small speaker in the list, the full band.
+        const double speaker = list.speakerHz > 0
+                                   ? Measure(HighPassed(stored.back(), list.speakerHz)).integrated
+                                   : r.after.integrated;
         std::printf("plimbo-mksdl: %5zu  %-11s %7.3f %6.1f %7.1f %6.2f %5.1f dB %6.1f\n", k,
                     entry.name.c_str(), made[k].sound.Seconds(), r.after.integrated, speaker,
                     r.after.truePeak, r.limitedDb, r.unlimited);
@@ -175,8 +178,10 @@ int main(int argc, char** argv) {
         }
         records.push_back(Record(entry, pcm, made[k].sound.channels, made[k].sound.rate));
     }
-    std::printf("plimbo-mksdl: (speaker: the loudness through a %.0f Hz high-pass)\n",
-                list.speakerHz);
+    if (list.speakerHz > 0) {
+        std::printf("plimbo-mksdl: (speaker: the loudness through a %.0f Hz high-pass)\n",
+                    list.speakerHz);
+    }
     for (std::size_t k = 0; k < list.sounds.size(); ++k) {
         if (stored[k].Seconds() >= 10) {
             std::printf("plimbo-mksdl: %s: loudness range %.1f LU\n", list.sounds[k].name.c_str(),

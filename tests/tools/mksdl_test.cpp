@@ -3,8 +3,12 @@
 // that brings a sound to its loudness under the true-peak ceiling, and the measures it prints.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <set>
@@ -14,6 +18,7 @@
 #include "effect_synth.h"
 #include "mastering.h"
 #include "midi_file.h"
+#include "score_player.h"
 #include "sound_list.h"
 
 namespace plimbo::mksdl {
@@ -290,6 +295,28 @@ TEST(Humanise, ChordsMoveTogetherNotesKeepTheirLengthAndEveryBuildIsTheSame) {
             EXPECT_NEAR(event.seconds - struck.at(event.data1), 0.5, 0.0081);
         }
     }
+}
+
+// The same score gives the same sound, sample for sample, on any run: the library the build
+// makes is the same from the same sources.
+TEST(RenderScore, PlaysAScoreTheSameEveryTime) {
+    const std::filesystem::path midi = std::filesystem::temp_directory_path() /
+                                       ("plimbo-score-" + std::to_string(getpid()) + ".mid");
+    {
+        const std::vector<std::uint8_t> bytes = SmallMidiFile();
+        std::ofstream out(midi, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    RenderedSound first;
+    RenderedSound second;
+    ASSERT_EQ(RenderScore(midi.string(), PLIMBO_TEST_SOUNDFONT, {10, 0.004}, first), std::nullopt);
+    ASSERT_EQ(RenderScore(midi.string(), PLIMBO_TEST_SOUNDFONT, {10, 0.004}, second), std::nullopt);
+    std::filesystem::remove(midi);
+    EXPECT_EQ(first.channels, 2);
+    EXPECT_GT(first.Seconds(), 1.5) << "the piece and the ring of its last note";
+    EXPECT_GT(Measure(first).integrated, -60) << "it sounds";
+    EXPECT_EQ(first.samples, second.samples);
 }
 
 TEST(Master, BringsASoundToItsLoudnessUnderTheCeiling) {

@@ -230,16 +230,9 @@ inline float At(const std::uint8_t* bytes, std::size_t k) {
     return static_cast<float>(static_cast<std::int16_t>(bits));
 }
 
-// Four floats side by side, worked on at once where the processor can (GCC's and Clang's
-// vector types; elsewhere one after another).
-using Lanes = float __attribute__((vector_size(16)));
-
-// The four floats from `from` on.
-inline Lanes LanesAt(const float* from) {
-    Lanes lanes;
-    std::memcpy(&lanes, from, sizeof lanes);
-    return lanes;
-}
+// Eight floats side by side, worked on at once as far as the processor can (GCC's and
+// Clang's vector types: one AVX register, two SSE ones, or one after another).
+using Lanes = float __attribute__((vector_size(32)));
 
 }  // namespace
 
@@ -280,6 +273,13 @@ Limiter::Limiter() {
     groupBend_.resize(1024 / kChunk + 3);
 }
 
+// Where the processor has them, with AVX2's registers of eight floats (chosen when the program
+// loads): this is most of the limiter's work when it is at work.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
 bool Limiter::FindPeaks(std::size_t frames) {
     needs_.assign(frames, 1.0f);
     // The frames that the new gaps' taps weigh, in groups of kChunk: the chunk of gaps from
@@ -343,17 +343,16 @@ bool Limiter::FindPeaks(std::size_t frames) {
             for (std::size_t k = 0; k < kChunk; ++k)
                 peaks[k] = std::abs(taps0[k + kReach - 1]);
             for (const auto& taps : taps_) {
-                // The chunk's gaps side by side, four to a register, a tap at a time.
-                Lanes low = {};
-                Lanes high = {};
+                // The chunk's eight gaps side by side, a tap at a time.
+                static_assert(kChunk * sizeof(float) == sizeof(Lanes));
+                Lanes sums = {};
                 for (std::size_t t = 0; t < taps.size(); ++t) {
-                    low += taps[t] * LanesAt(taps0 + t);
-                    high += taps[t] * LanesAt(taps0 + t + 4);
+                    Lanes gaps;
+                    std::memcpy(&gaps, taps0 + t, sizeof gaps);
+                    sums += taps[t] * gaps;
                 }
-                for (std::size_t k = 0; k < 4; ++k) {
-                    peaks[k] = std::max(peaks[k], std::abs(low[k]));
-                    peaks[k + 4] = std::max(peaks[k + 4], std::abs(high[k]));
-                }
+                for (std::size_t k = 0; k < kChunk; ++k)
+                    peaks[k] = std::max(peaks[k], std::abs(sums[k]));
             }
             for (std::size_t k = 0; k < n; ++k) {
                 if (peaks[k] > kThreshold) {
@@ -413,7 +412,8 @@ void Limiter::Apply(float* stereo, std::size_t frames) {
                 if (needed == 1 && envelope_ > 0.9999) envelope_ = 1;
             }
             // Smoothed over kFallFrames: the gain is down kMarginFrames before the peak.
-            double& oldest = recent_[frame % kFallFrames];
+            double& oldest = recent_[oldest_];
+            oldest_ = oldest_ + 1 == kFallFrames ? 0 : oldest_ + 1;
             unity_ += (envelope_ == 1) - (oldest == 1);
             sum_ += envelope_ - oldest;
             oldest = envelope_;

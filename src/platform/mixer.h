@@ -89,6 +89,7 @@ class Limiter {
     int hold_ = 0;                           // frames left before it recovers
     // The last kFallFrames gains before smoothing, their sum and how many of them are 1.
     std::array<double, kFallFrames> recent_{};
+    std::size_t oldest_ = 0;  // the oldest of them
     double sum_ = kFallFrames;
     int unity_ = kFallFrames;
 };

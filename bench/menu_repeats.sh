@@ -31,8 +31,8 @@ trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; plimbo_
 plimbo_start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 # The bytes of output (16-bit stereo at 44,100 Hz) that hold the music's first play (22 bars
-# of 2 s), REPEATS more, and the first second of the last.
-needed=$(((repeats * 44 + 44) * 176400 + 88200))
+# of 2 s) and REPEATS more starts after it, the last with its first second.
+needed=$(((repeats * 44 + 1) * 176400))
 
 echo "== $instances games on the menu, each until it has heard the music start again $repeats times"
 for k in $(seq "$instances"); do

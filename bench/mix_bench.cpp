@@ -1,6 +1,7 @@
 // The audio callback's work: twelve voices mixed into one 1024-frame buffer (23 ms of sound),
-// quiet enough for the limiter to pass them through, or loud enough for it to work on every
-// frame. Goal: under 20 microseconds.
+// quiet enough for the limiter to pass them through, or loud enough for it to look for the
+// peaks between the samples and bring the gain down on every frame. Goal: under 20
+// microseconds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,13 +49,12 @@ BENCHMARK(BM_MixTwelveVoices)->Arg(80)->Arg(1200)->Unit(benchmark::kMicrosecond)
 
 namespace {
 
-// The menu music as the game holds it: stereo at half the mixing rate, its frames in between
-// filled in by the mixer; one device buffer of 512 frames (11.6 ms). Goal: under 20
+// The menu music held whole, stereo at the mixing rate; 512 frames (11.6 ms). Goal: under 20
 // microseconds, with the other voices.
-void BM_MixHalfRateMusic(benchmark::State& state) {
+void BM_MixMusic(benchmark::State& state) {
     constexpr std::size_t kFrames = 512;
     std::vector<std::uint8_t> bytes;
-    for (int k = 0; k < plimbo::platform::kMixRate / 2 * 10; ++k) {  // ten seconds
+    for (int k = 0; k < plimbo::platform::kMixRate * 10; ++k) {  // ten seconds
         const auto s = static_cast<std::int16_t>(std::sin(0.05 * k) * 8000);
         for (int side = 0; side < 2; ++side) {
             bytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
@@ -62,7 +62,7 @@ void BM_MixHalfRateMusic(benchmark::State& state) {
         }
     }
     plimbo::TSoundRecord music;
-    music.Format = {1, 2, plimbo::platform::kMixRate / 2, plimbo::platform::kMixRate * 2, 4, 16, 0};
+    music.Format = {1, 2, plimbo::platform::kMixRate, plimbo::platform::kMixRate * 4, 4, 16, 0};
     music.Data = bytes;
     plimbo::platform::Mixer mixer;
     mixer.SetVoices({plimbo::platform::RecordVoice(music)});
@@ -74,7 +74,7 @@ void BM_MixHalfRateMusic(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_MixHalfRateMusic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixMusic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -85,7 +85,7 @@ namespace {
 // here, to count it too). Goal: as the music held whole.
 void BM_MixStreamedMusic(benchmark::State& state) {
     constexpr std::size_t kFrames = 512;
-    constexpr std::uint32_t kRate = plimbo::platform::kMixRate / 2;
+    constexpr std::uint32_t kRate = plimbo::platform::kMixRate;
     std::vector<std::uint8_t> file = {'S', 'L', '1', '0', 1, 0, 0, 0};
     const auto put = [&file](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)

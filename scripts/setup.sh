@@ -27,8 +27,8 @@ PLIMBO_PACKAGE_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-ne
 # Xlib: which keys are held when the window gets the focus back.
 PLIMBO_PACKAGE_BUILD_PACKAGES+=(libx11-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
-# (fluidsynth, TimGM6mb), loudness by EBU R128 (libebur128). Needed to build only.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev timgm6mb-soundfont libebur128-dev)
+# (fluidsynth, Fluid R3), loudness by EBU R128 (libebur128). Needed to build only.
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev fluid-soundfont-gm libebur128-dev)
 # The packages: Debian's build flags (dpkg-buildflags) and CPack's search for the libraries
 # the program needs (dpkg-shlibdeps, file).
 PLIMBO_PACKAGE_BUILD_PACKAGES+=(dpkg-dev file)

@@ -27,14 +27,13 @@ bool Playable(const TSoundFormat& f) {
 
 bool PlaysAsItStands(const TSoundFormat& f) {
     return f.FormatTag == 1 && (f.Channels == 1 || f.Channels == 2) && f.BitsPerSample == 16 &&
-           (f.SamplesPerSec == kMixRate || f.SamplesPerSec * 2 == kMixRate);
+           f.SamplesPerSec == kMixRate;
 }
 
 std::size_t Voice::Frames() const {
     if (record.empty() && !stream) return samples.size() / kMixChannels;
     const std::size_t bytes = record.size() + (stream ? stream->Size() : 0);
-    const std::size_t own = bytes / (sizeof(std::int16_t) * channels);
-    return halfRate ? 2 * own : own;
+    return bytes / (sizeof(std::int16_t) * channels);
 }
 
 Voice PendingVoice(const TSoundRecord& sound) {
@@ -167,7 +166,6 @@ Voice RecordVoice(const TSoundRecord& sound, FeedSignal* signal) {
     Voice voice = PendingVoice(sound);
     voice.record = sound.Data;
     voice.channels = sound.Format.Channels;
-    voice.halfRate = sound.Format.SamplesPerSec != kMixRate;
     voice.ready = true;
     if (!sound.Rest.empty()) {
         const std::size_t frames =
@@ -220,38 +218,6 @@ void Mixer::Stop(int sound) {
     if (Voice* voice = Find(sound)) voice->playing = false;
 }
 
-void Limiter::Apply(float* stereo, std::size_t frames) {
-    const std::size_t count = frames * kMixChannels;
-    float loudest = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        loudest = std::max(loudest, std::abs(stereo[k]));
-    // Not limiting, and nothing to limit: the samples stay as they are. (Below the threshold
-    // the envelope's exact value does not matter: the next peak past it sets it afresh.)
-    if (envelope <= kThreshold && loudest <= kThreshold) return;
-
-    static const float release = std::exp(-1.0f / (kReleaseSeconds * kMixRate));
-    constexpr float knee = kCeiling - kThreshold;
-    for (std::size_t k = 0; k < frames; ++k) {
-        float* frame = stereo + k * kMixChannels;
-        const float peak = std::max(std::abs(frame[0]), std::abs(frame[1]));
-        if (peak >= envelope) {
-            envelope = peak;
-            hold = kHoldFrames;
-        } else if (hold > 0) {
-            --hold;
-        } else {
-            envelope *= release;
-        }
-        if (envelope <= kThreshold) continue;
-        // Past the threshold the peak bends towards the ceiling: slope 1 at the knee, flat at
-        // the top, so a small excess is barely touched and a huge one stays under the ceiling.
-        const float over = envelope - kThreshold;
-        const float gain = (kThreshold + knee * over / (knee + over)) / envelope;
-        frame[0] *= gain;
-        frame[1] *= gain;
-    }
-}
-
 namespace {
 
 // Sample `k` of little-endian 16-bit samples.
@@ -264,119 +230,221 @@ inline float At(const std::uint8_t* bytes, std::size_t k) {
     return static_cast<float>(static_cast<std::int16_t>(bits));
 }
 
-// The half-band filter that puts a frame between two of a sound at half the mixing rate: tap t
-// weighs the frames t before the gap and t after it alike. A windowed sinc (Kaiser, beta 8):
-// the sound's own band up to 9 kHz passes within 0.001 dB (9.5 kHz: -0.02 dB), and its mirror
-// image above 13 kHz is more than 80 dB down.
-constexpr std::size_t kHalfBandTaps = 16;
-struct HalfBand {
-    float taps[kHalfBandTaps];
-    HalfBand() {
-        constexpr double kBeta = 8.0;
-        constexpr double kPi = 3.14159265358979323846;
-        constexpr double half = kHalfBandTaps;  // the window's half-width, in frames
-        double total = 0;
-        double raw[kHalfBandTaps];
-        for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
-            const double x = static_cast<double>(t) + 0.5;  // from the gap's middle
-            const double r = x / half;
-            raw[t] = std::sin(kPi * x) / (kPi * x) * KaiserWindow(r, kBeta);
-            total += 2 * raw[t];
-        }
-        for (std::size_t t = 0; t < kHalfBandTaps; ++t)  // a constant stays constant
-            taps[t] = static_cast<float>(raw[t] / total);
-    }
-};
-const HalfBand kHalfBand;
-
-// Adds `n` frames, from frame `position` of the mix on, of a sound of `frames` frames in
-// `kChannels` channels at half the mixing rate: frame j of the mix is the sound's frame j / 2
-// when j is even; when odd, it lies between that frame and the next, and the frames around
-// the gap make it (silence beyond the ends). The sound's frames from `first` on lie at `bytes`.
-template <std::size_t kChannels>
-void AddHalfRate(const std::uint8_t* bytes, std::size_t first, std::size_t frames,
-                 std::size_t position, std::size_t n, float left, float right, float* sum) {
-    const auto sample = [bytes, first](std::size_t frame, std::size_t side) {
-        return At(bytes, (frame - first) * kChannels + side);
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t j = position + k;
-        const std::size_t before = j / 2;
-        float sides[kChannels];
-        if (j % 2 == 0) {
-            for (std::size_t c = 0; c < kChannels; ++c)
-                sides[c] = sample(before, c);
-        } else if (before + 1 >= kHalfBandTaps && before + kHalfBandTaps < frames) {
-            // Four sums taken side by side: one running sum would wait on every addition.
-            constexpr std::size_t kSums = 4;
-            float sums[kChannels][kSums] = {};
-            for (std::size_t t = 0; t < kHalfBandTaps; t += kSums) {
-                for (std::size_t u = 0; u < kSums; ++u) {
-                    for (std::size_t c = 0; c < kChannels; ++c) {
-                        sums[c][u] += kHalfBand.taps[t + u] *
-                                      (sample(before - t - u, c) + sample(before + 1 + t + u, c));
-                    }
-                }
-            }
-            for (std::size_t c = 0; c < kChannels; ++c)
-                sides[c] = (sums[c][0] + sums[c][1]) + (sums[c][2] + sums[c][3]);
-        } else {
-            for (std::size_t c = 0; c < kChannels; ++c) {
-                float s = 0;
-                for (std::size_t t = 0; t < kHalfBandTaps; ++t) {
-                    if (before >= t) s += kHalfBand.taps[t] * sample(before - t, c);
-                    if (before + 1 + t < frames) s += kHalfBand.taps[t] * sample(before + 1 + t, c);
-                }
-                sides[c] = s;
-            }
-        }
-        sum[2 * k] += sides[0] * left;
-        sum[2 * k + 1] += sides[kChannels - 1] * right;
-    }
-}
-
-// The frames of a voice's record, from `first` up to `end`, that mixing `n` frames from
-// `position` on reads: at half the mixing rate, the filter's taps reach on both sides.
-struct Reach {
-    std::size_t first, end;
-};
-Reach ReachOf(const Voice& voice, std::size_t position, std::size_t n) {
-    const std::size_t frames = voice.halfRate ? voice.Frames() / 2 : voice.Frames();
-    if (!voice.halfRate) return {position, std::min(frames, position + n)};
-    const std::size_t before = position / 2;
-    const std::size_t last = (position + n - 1) / 2;
-    return {before >= kHalfBandTaps - 1 ? before - (kHalfBandTaps - 1) : 0,
-            std::min(frames, last + kHalfBandTaps + 1)};
-}
+// Eight floats side by side, worked on at once as far as the processor can (GCC's and
+// Clang's vector types: one AVX register, two SSE ones, or one after another).
+using Lanes = float __attribute__((vector_size(32)));
 
 }  // namespace
 
-void Mixer::AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t first,
-                      std::size_t position, std::size_t n, float* sum) {
-    const float left = voice.left;
-    const float right = voice.right;
-    const std::size_t channels = voice.channels;
-    if (!voice.halfRate) {
-        const std::size_t at = (position - first) * channels;
-        if (channels == 1) {
-            for (std::size_t k = 0; k < n; ++k) {
-                const float s = At(bytes, at + k);
-                sum[2 * k] += s * left;
-                sum[2 * k + 1] += s * right;
+Limiter::Limiter() {
+    // A windowed sinc (Kaiser, beta 6) of 16 taps for each of the three quarters between two
+    // frames: within 0.01 dB of the true value up to 16 kHz.
+    constexpr double kBeta = 6.0;
+    constexpr double kPi = 3.14159265358979323846;
+    for (std::size_t q = 0; q < taps_.size(); ++q) {
+        const double at = 0.25 * static_cast<double>(q + 1);  // after the frame before the gap
+        double raw[2 * kReach];
+        double total = 0;
+        for (int t = 0; t < 2 * kReach; ++t) {
+            const double x = at - static_cast<double>(t - (kReach - 1));  // from the tap's frame
+            raw[t] = std::sin(kPi * x) / (kPi * x) * KaiserWindow(x / (kReach + 0.5), kBeta);
+            total += raw[t];
+        }
+        double reach = 0;
+        double bend = 0;
+        for (std::size_t t = 0; t < 2 * kReach; ++t) {  // a constant stays constant
+            taps_[q][t] = static_cast<float>(raw[t] / total);
+            // The tap's distance from the gap's two frames, in the bend bound below.
+            const double d = static_cast<double>(t) - (kReach - 1);
+            reach += std::abs(taps_[q][t]);
+            bend += std::abs(taps_[q][t]) * std::abs(d * (d - 1)) / 2;
+        }
+        reach_ = std::max(reach_, static_cast<float>(reach));
+        bend_ = std::max(bend_, static_cast<float>(bend));
+    }
+    recent_.fill(1.0);
+    // The audio callback, with its buffers of 1024 frames, never allocates.
+    for (std::vector<float>* side : {&left_, &right_}) {
+        side->reserve(kHistory + 1024 + kChunk);
+        side->assign(kHistory, 0.0f);
+    }
+    needs_.reserve(1024);
+    groupPeak_.resize(1024 / kChunk + 3);
+    groupBend_.resize(1024 / kChunk + 3);
+}
+
+// Where the processor has them, with AVX2's registers of eight floats (chosen when the program
+// loads): this is most of the limiter's work when it is at work.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+bool Limiter::FindPeaks(std::size_t frames) {
+    needs_.assign(frames, 1.0f);
+    // The frames that the new gaps' taps weigh, in groups of kChunk: the chunk of gaps from
+    // frame kDelayFrames + kChunk * c on weighs groups c to c + 2.
+    constexpr std::size_t from = kDelayFrames + 1 - kReach;
+    const std::size_t groups = (frames + kChunk - 1) / kChunk + 2;
+    const std::size_t end = kHistory + frames;
+    if (groupPeak_.size() < groups) {
+        groupPeak_.resize(groups);
+        groupBend_.resize(groups);
+    }
+    bool found = false;
+    for (const std::vector<float>* side : {&left_, &right_}) {
+        const float* x = side->data();
+        // Each group's loudest frame, and its largest second difference (how sharply the
+        // sound bends there); a group's frames side by side, so that the maxima run in
+        // parallel.
+        float loudest = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t first = from + kChunk * g;
+            float peaks[kChunk] = {};
+            float bends[kChunk] = {};
+            if (first + kChunk < end) {
+                for (std::size_t k = 0; k < kChunk; ++k) {
+                    const float* at = x + first + k;
+                    peaks[k] = std::abs(at[0]);
+                    bends[k] = std::abs(at[1] - 2 * at[0] + at[-1]);
+                }
+            } else {
+                for (std::size_t i = first; i < end; ++i) {
+                    peaks[i - first] = std::abs(x[i]);
+                    if (i + 1 < end) bends[i - first] = std::abs(x[i + 1] - 2 * x[i] + x[i - 1]);
+                }
             }
-        } else {
+            float peak = 0;
+            float bent = 0;
+            for (std::size_t k = 0; k < kChunk; ++k) {
+                peak = std::max(peak, peaks[k]);
+                bent = std::max(bent, bends[k]);
+            }
+            groupPeak_[g] = peak;
+            groupBend_[g] = bent;
+            loudest = std::max(loudest, peak);
+        }
+        if (loudest * reach_ <= kThreshold) continue;
+        // A chunk's values between frames are worked out only where the frames they depend
+        // on could make one pass the threshold. Two bounds tell: the filter's taps added up
+        // without their signs (reach_) times the loudest frame they weigh; and, since the
+        // filter follows a straight line, the louder frame of the gaps plus how far the
+        // frames around bend away from that line (bend_ times the largest second difference),
+        // which is tight for the smooth sounds that make up most of a mix.
+        for (std::size_t c = 0; c + 2 < groups; ++c) {
+            const float near = std::max(groupPeak_[c], groupPeak_[c + 1]);
+            const float all = std::max(near, groupPeak_[c + 2]);
+            const float bent = std::max({groupBend_[c], groupBend_[c + 1], groupBend_[c + 2]});
+            if (std::min(all * reach_, near + bent * bend_) <= kThreshold) continue;
+            const std::size_t first = kChunk * c;
+            const std::size_t n = std::min(kChunk, frames - first);
+            const float* taps0 = x + kDelayFrames + first + 1 - kReach;  // tap 0 of the first gap
+            float peaks[kChunk];
+            for (std::size_t k = 0; k < kChunk; ++k)
+                peaks[k] = std::abs(taps0[k + kReach - 1]);
+            for (const auto& taps : taps_) {
+                // The chunk's eight gaps side by side, a tap at a time.
+                static_assert(kChunk * sizeof(float) == sizeof(Lanes));
+                Lanes sums = {};
+                for (std::size_t t = 0; t < taps.size(); ++t) {
+                    Lanes gaps;
+                    std::memcpy(&gaps, taps0 + t, sizeof gaps);
+                    sums += taps[t] * gaps;
+                }
+                for (std::size_t k = 0; k < kChunk; ++k)
+                    peaks[k] = std::max(peaks[k], std::abs(sums[k]));
+            }
             for (std::size_t k = 0; k < n; ++k) {
-                sum[2 * k] += At(bytes, at + 2 * k) * left;
-                sum[2 * k + 1] += At(bytes, at + 2 * k + 1) * right;
+                if (peaks[k] > kThreshold) {
+                    needs_[first + k] = std::min(needs_[first + k], kTarget / peaks[k]);
+                    found = true;
+                }
             }
         }
-        return;
     }
-    const std::size_t frames = voice.Frames() / 2;
-    if (channels == 1) {
-        AddHalfRate<1>(bytes, first, frames, position, n, left, right, sum);
+    return found;
+}
+
+void Limiter::Apply(float* stereo, std::size_t frames) {
+    // The new frames go after the history. Frame m of the history is the one whose peaks
+    // are looked for when frame m + kReach comes in; frame k of the output is the history's
+    // frame kReach + k, kDelayFrames before the newest.
+    // (A chunk's worth of silence after them lets the last chunk's sums run whole.)
+    for (std::vector<float>* side : {&left_, &right_})
+        side->resize(kHistory + frames + kChunk);
+    for (std::size_t k = 0; k < frames; ++k) {
+        left_[kHistory + k] = stereo[2 * k];
+        right_[kHistory + k] = stereo[2 * k + 1];
+    }
+    for (std::size_t k = kHistory + frames; k < left_.size(); ++k)
+        left_[k] = right_[k] = 0.0f;
+    const float* left = left_.data() + kReach;
+    const float* right = right_.data() + kReach;
+    const bool found = FindPeaks(frames);
+    if (!found && !Limiting()) {
+        // Nothing to do, and nothing on its way: the frames leave as they came.
+        for (std::size_t k = 0; k < frames; ++k) {
+            stereo[2 * k] = left[k];
+            stereo[2 * k + 1] = right[k];
+        }
     } else {
-        AddHalfRate<2>(bytes, first, frames, position, n, left, right, sum);
+        static const double release = 1 - std::exp(-1.0 / (kReleaseSeconds * kMixRate));
+        for (std::size_t k = 0; k < frames; ++k) {
+            const std::uint64_t frame = frames_ + k;
+            if (const float gain = needs_[k]; gain < 1.0f) {
+                while (lowEnd_ != lowFirst_ && low_[(lowEnd_ - 1) % kLowRing].gain >= gain)
+                    --lowEnd_;
+                low_[lowEnd_++ % kLowRing] = {frame, gain};
+            }
+            // The lowest gain that the peaks of the last kLowWindow frames need: for the frame
+            // kFallFrames + kMarginFrames - 1 behind this one, whose window reaches them.
+            while (lowEnd_ != lowFirst_ && low_[lowFirst_ % kLowRing].frame + kLowWindow <= frame)
+                ++lowFirst_;
+            const double needed = lowEnd_ == lowFirst_ ? 1.0 : low_[lowFirst_ % kLowRing].gain;
+            // Down at once, held, then back up smoothly (to exactly 1 at the end).
+            if (needed <= envelope_) {
+                envelope_ = needed;
+                hold_ = kHoldFrames;
+            } else if (hold_ > 0) {
+                --hold_;
+            } else {
+                envelope_ += (needed - envelope_) * release;
+                if (needed == 1 && envelope_ > 0.9999) envelope_ = 1;
+            }
+            // Smoothed over kFallFrames: the gain is down kMarginFrames before the peak.
+            double& oldest = recent_[oldest_];
+            oldest_ = oldest_ + 1 == kFallFrames ? 0 : oldest_ + 1;
+            unity_ += (envelope_ == 1) - (oldest == 1);
+            sum_ += envelope_ - oldest;
+            oldest = envelope_;
+            if (unity_ == kFallFrames) sum_ = kFallFrames;
+            const auto gain = static_cast<float>(sum_ * (1.0 / kFallFrames));
+            stereo[2 * k] = left[k] * gain;
+            stereo[2 * k + 1] = right[k] * gain;
+        }
+    }
+    frames_ += frames;
+    for (std::vector<float>* side : {&left_, &right_}) {
+        std::copy(side->begin() + static_cast<std::ptrdiff_t>(frames),
+                  side->begin() + static_cast<std::ptrdiff_t>(kHistory + frames), side->begin());
+        side->resize(kHistory);
+    }
+}
+
+void Mixer::AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t n, float* sum) {
+    const float left = voice.left;
+    const float right = voice.right;
+    if (voice.channels == 1) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const float s = At(bytes, k);
+            sum[2 * k] += s * left;
+            sum[2 * k + 1] += s * right;
+        }
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            sum[2 * k] += At(bytes, 2 * k) * left;
+            sum[2 * k + 1] += At(bytes, 2 * k + 1) * right;
+        }
     }
 }
 
@@ -385,22 +453,18 @@ void Mixer::AddStreamed(Voice& voice, std::size_t n) {
     const std::size_t head = voice.record.size();
     for (std::size_t done = 0; done < n;) {
         const std::size_t chunk = std::min(n - done, kChunkFrames);
-        const std::size_t position = voice.position + done;
-        const Reach reach = ReachOf(voice, position, chunk);
-        const std::size_t from = reach.first * frameBytes;
-        const std::size_t to = reach.end * frameBytes;
+        const std::size_t from = (voice.position + done) * frameBytes;
+        const std::size_t to = from + chunk * frameBytes;
         const std::size_t fromHead = from < head ? std::min(to, head) - from : 0;
         if (fromHead > 0) std::memcpy(window_.data(), voice.record.data() + from, fromHead);
         if (from + fromHead < to) {
             voice.stream->Take(from + fromHead - head, to - from - fromHead,
                                window_.data() + fromHead);
         }
-        AddRecord(voice, window_.data(), reach.first, position, chunk,
-                  sum_.data() + kMixChannels * done);
+        AddRecord(voice, window_.data(), chunk, sum_.data() + kMixChannels * done);
         done += chunk;
-        // What lies before the next chunk's reach is played.
-        const std::size_t next = ReachOf(voice, voice.position + done, 1).first * frameBytes;
-        if (next > head) voice.stream->Release(next - head);
+        // What lies before the next chunk is played.
+        if (to > head) voice.stream->Release(to - head);
     }
 }
 
@@ -413,7 +477,8 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
         if (voice.stream) {
             AddStreamed(voice, n);
         } else if (!voice.record.empty()) {
-            AddRecord(voice, voice.record.data(), 0, voice.position, n, sum_.data());
+            AddRecord(voice, voice.record.data() + voice.position * voice.channels * 2, n,
+                      sum_.data());
         } else {
             const std::int16_t* from = voice.samples.data() + voice.position * kMixChannels;
             const float left = voice.left;
@@ -427,10 +492,11 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
         if (voice.position >= voice.Frames()) voice.playing = false;
     }
     limiter_.Apply(sum_.data(), frames);
-    // The limiter keeps every sum within 16 bits. Rounded half away from zero by hand:
-    // std::lrint is a library call per sample, this is a few vector instructions.
+    // The limiter keeps every sum well within 16 bits; the clamp only makes sure of it.
+    // Rounded half away from zero by hand: std::lrint is a library call per sample, this is a
+    // few vector instructions.
     for (std::size_t k = 0; k < count; ++k) {
-        const float s = sum_[k];
+        const float s = std::clamp(sum_[k], -32767.0f, 32767.0f);
         out[k] = static_cast<std::int16_t>(s + (s < 0 ? -0.5f : 0.5f));
     }
 }

@@ -1,8 +1,8 @@
 // The sounds made playable, each with its own position, playing flag and left and right
-// gains, mixed together on demand. A sound of 16-bit samples at the mixing rate or half of it,
-// mono or stereo, plays straight from the library's record (a long one from its head in memory
-// and then from its stream, read ahead from the library file); any other is converted once to
-// the mixing format.
+// gains, mixed together on demand. A sound of 16-bit samples at the mixing rate, mono or
+// stereo, plays straight from the library's record (a long one from its head in memory and
+// then from its stream, read ahead from the library file); any other is converted once to the
+// mixing format.
 #pragma once
 
 #include <array>
@@ -25,37 +25,84 @@ inline constexpr int kMixChannels = 2;
 // Gain of a level in hundredths of a decibel: 0 at -10000 and below, 1 at 0.
 float GainOf(std::int32_t centibels);
 
-// The end of the mix: a soft-knee peak limiter, so that overlapping sounds never reach full
-// scale. The game's sounds peak at -1 dBFS or below, under the threshold, so a lone sound
-// passes bit for bit (the master gain is 1: the headroom is the 1 dB the sounds leave).
-// Where the sum goes past the threshold, the gain falls at once on that frame, just enough to
-// bend the peak under the ceiling, holds for a moment and comes back smoothly.
-struct Limiter {
-    // Sample values of the mix, in 16-bit steps.
-    static constexpr float kThreshold = 29491.0f;      // 0.9 of full scale, -0.92 dBFS
-    static constexpr float kCeiling = 32000.0f;        // never reached, however many sounds add up
+// The end of the mix: a limiter that looks ahead, on the true peak. The mix leaves it
+// kDelayFrames late (1.4 ms); in that time it sees each peak coming, the peaks between the
+// samples too (found at four times the rate), and brings the gain down smoothly before it, so
+// that however many sounds overlap, the output's true peak stays under -1 dBTP. Where nothing
+// passes the threshold, the mix comes out as it went in, bit for bit: the game's sounds are
+// made with their true peaks under it, so a lone sound plays exactly as recorded.
+class Limiter {
+  public:
+    // Levels of the mix in 16-bit steps, against full scale at 32768.
+    static constexpr float kThreshold = 28870.0f;  // -1.1 dBTP: it acts on peaks above this
+    static constexpr float kTarget = 28212.0f;     // -1.3 dBTP: and brings them down to this
+    // The frames on each side of a gap that the filter finding the peak in it weighs.
+    static constexpr int kReach = 8;
+    // The gain falls over this many frames before a peak, and is down already for as many
+    // frames on either side of it, since the filter weighs those too.
+    static constexpr int kFallFrames = 48;
+    static constexpr int kMarginFrames = kReach;
+    static constexpr int kDelayFrames = kFallFrames + kMarginFrames + kReach - 1;
     static constexpr int kHoldFrames = kMixRate / 50;  // 20 ms: longer than a bass wave
     static constexpr float kReleaseSeconds = 0.1f;     // time constant of the recovery
 
-    // Limits interleaved stereo frames in place.
+    Limiter();
+    // Takes interleaved stereo frames and gives back in their place the frames that left
+    // kDelayFrames earlier, limited.
     void Apply(float* stereo, std::size_t frames);
+    // The gain is below 1, or a peak past the threshold is on its way.
+    bool Limiting() const { return envelope_ < 1 || unity_ < kFallFrames || lowEnd_ != lowFirst_; }
 
-    float envelope = 0;  // the peak it follows; at or under the threshold: not limiting
-    int hold = 0;        // frames left before the envelope falls
+  private:
+    // Works out needs_: for each new frame, the gain its peak needs, the peak the loudest
+    // of the frame and the values at the quarters up to the next; 1 for a peak at or under
+    // the threshold. Whether any frame needs less.
+    bool FindPeaks(std::size_t frames);
+
+    static constexpr std::size_t kHistory = kDelayFrames + kReach;  // frames kept between calls
+    static constexpr std::size_t kLowWindow = kFallFrames + 2 * kMarginFrames;
+    static constexpr std::size_t kChunk = 8;  // frames whose peaks are looked for together
+
+    // The interpolating filter: for each quarter between two frames, its taps over the
+    // frames from kReach - 1 before the gap to kReach after.
+    std::array<std::array<float, 2 * kReach>, 3> taps_{};
+    float reach_ = 0;  // the taps added up without their signs, at the quarter with most
+    float bend_ = 0;   // the taps weighed by their bend distance, at the quarter with most
+
+    std::vector<float> left_, right_;  // the last kHistory frames, then the new ones
+    std::vector<float> needs_;         // of the new frames
+    // For the groups of kChunk frames that the new frames' gaps weigh: each one's loudest
+    // frame and largest second difference.
+    std::vector<float> groupPeak_, groupBend_;
+    // The gains that the peaks of the last kLowWindow frames need, for the frames (counted
+    // from the start) where they fall: each higher than the one before it, so the front is
+    // the lowest.
+    struct Need {
+        std::uint64_t frame;
+        float gain;
+    };
+    static constexpr std::size_t kLowRing = 128;  // more than kLowWindow + 1
+    std::array<Need, kLowRing> low_{};
+    std::size_t lowFirst_ = 0, lowEnd_ = 0;  // counted on; the queue is low_[first .. end)
+    std::uint64_t frames_ = 0;               // frames taken so far
+    double envelope_ = 1;                    // the gain before smoothing
+    int hold_ = 0;                           // frames left before it recovers
+    // The last kFallFrames gains before smoothing, their sum and how many of them are 1.
+    std::array<double, kFallFrames> recent_{};
+    std::size_t oldest_ = 0;  // the oldest of them
+    double sum_ = kFallFrames;
+    int unity_ = kFallFrames;
 };
 
 struct Voice {
     // Samples converted to the mixing format: left, right, left, right ...
     std::vector<std::int16_t> samples;
     // Or, when it holds any, the library's record played as it stands: little-endian 16-bit
-    // samples in `channels` channels (mono is heard on both sides), at the mixing rate or, with
-    // `halfRate`, at half of it (every frame is heard twice as long; the frame between two is
-    // interpolated by a half-band filter).
+    // samples in `channels` channels (mono is heard on both sides), at the mixing rate.
     TSoundData record;
     // With a stream, `record` holds only the sound's head, and the stream the rest.
     std::shared_ptr<SoundStream> stream;
     std::uint16_t channels = 2;
-    bool halfRate = false;
 
     std::size_t position = 0;  // frames played, at the mixing rate
     bool playing = false;
@@ -64,7 +111,7 @@ struct Voice {
     float left = 1.0f;
     float right = 1.0f;
 
-    // Its length in frames at the mixing rate.
+    // Its length in frames.
     std::size_t Frames() const;
 };
 
@@ -75,8 +122,7 @@ inline constexpr std::size_t kConvertedBudget = std::size_t{256} << 20;  // byte
 
 // 8- or 16-bit PCM in one or two channels, at a sensible rate.
 bool Playable(const TSoundFormat& format);
-// 16-bit PCM in one or two channels at the mixing rate or half of it: played as it stands,
-// with no copy.
+// 16-bit PCM in one or two channels at the mixing rate: played as it stands, with no copy.
 bool PlaysAsItStands(const TSoundFormat& format);
 
 // Why the sounds cannot all be converted, as "sound K: <reason>" for the first one that
@@ -119,18 +165,18 @@ class Mixer {
     Voice* Find(int sound);
     // The voice starts from its first frame.
     static void Rewind(Voice& voice);
-    // Adds `frames` frames of a voice's record from frame `position` of the mix on into `sum`
-    // with its gains; the record's frames from `first` on lie at `bytes`.
-    static void AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t first,
-                          std::size_t position, std::size_t frames, float* sum);
+    // Adds `frames` frames of a voice's record from frame `position` on into `sum` with its
+    // gains; the record's frames from `position` on lie at `bytes`.
+    static void AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t frames,
+                          float* sum);
     // The same for a voice with a stream, a chunk at a time: the frames each chunk needs,
     // gathered from the head and the stream into window_.
     void AddStreamed(Voice& voice, std::size_t frames);
 
-    // A chunk of the mix: its frames of a streamed sound, with the filter's reach on both
-    // sides, fit in window_ and in any stream's ring (half a second).
+    // A chunk of the mix: its frames of a streamed sound fit in window_ and in any stream's
+    // ring (half a second).
     static constexpr std::size_t kChunkFrames = 1024;
-    static constexpr std::size_t kWindowBytes = (kChunkFrames + 64) * 2 * sizeof(std::int16_t);
+    static constexpr std::size_t kWindowBytes = kChunkFrames * 2 * sizeof(std::int16_t);
 
     std::vector<Voice> voices_;
     std::vector<float> sum_;

@@ -2,7 +2,7 @@
 // screen (a sound server takes milliseconds to answer): cues before it take effect once it
 // is open. Without a device (no sound card) the sounds are still checked and every cue does
 // nothing, so the game runs silent.
-// Sounds of 16-bit samples at 44,100 or 22,050 Hz play straight from the library's records:
+// Sounds of 16-bit samples at 44,100 Hz play straight from the library's records:
 // a long one from the head its record holds, and then from the library file, read ahead on a
 // feeder thread. Any other is converted to the mixing format on a worker thread, so that
 // start-up does not wait for it; a cue given before its sound is converted takes effect once

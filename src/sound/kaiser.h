@@ -1,5 +1,5 @@
-// The Kaiser window, which shapes the filters that change a sound's rate: the sound tool's,
-// which halves the music's rate, and the mixer's, which doubles it again when it plays.
+// The Kaiser window, which shapes the filter with which the mixer's limiter finds the peaks
+// between a sound's samples.
 #pragma once
 
 #include <cmath>

@@ -97,7 +97,7 @@ built_from() {  # PACKAGE FILE...
             fail "$(field "$deb" Package) has no Built-Using $source for $file"
     done
 }
-built_from "$data_deb" "$(cached PLIMBO_SOUNDFONT)"
+built_from "$data_deb" "$(cached PLIMBO_GM_SOUNDFONT)"
 mapfile -t fonts < <(sed -n 's/^PLIMBO_FONT_[A-Za-z0-9_-]*:FILEPATH=//p' "$build/CMakeCache.txt")
 ((${#fonts[@]} > 0)) || fail "the build's cache names no built-in font"
 built_from "$program_deb" "${fonts[@]}"

@@ -1,19 +1,29 @@
 // plimbo-audio-check: reads what the game sent to SDL's disk audio driver (raw 16-bit stereo
-// at 44,100 Hz) and checks it, for tests/platform/audio_e2e.sh.
+// at 44,100 Hz) and checks it, for the window tests (tests/platform/audio_e2e.sh and
+// e2e_xvfb.sh).
 //
 //   plimbo-audio-check music RAW LIBRARY SOUND   the first sound in RAW is SOUND of LIBRARY:
 //                                                its first second, as the game's mixer
 //                                                plays it, sample for sample; and it starts
 //                                                again after its end
-//   plimbo-audio-check loud RAW                  RAW went past the limiter's threshold (so
-//                                                sounds overlapped) and never reached full
-//                                                scale
+//   plimbo-audio-check peaks RAW                 no true peak of RAW (at four times the
+//                                                rate, as a loudness meter finds it) passes
+//                                                -1 dBTP
+//   plimbo-audio-check stack RAW LIBRARY SOUND...  the sounds, started together as the game
+//                                                starts them at game over, are heard in RAW
+//                                                (under the ceiling with the rest)
+//   plimbo-audio-check repeats LIBRARY SOUND BAR COUNT RAW...  in all the RAW files together,
+//                                                SOUND starts again after its end at least
+//                                                COUNT times; prints how late each start falls
+//                                                on the bar grid of BAR seconds that the start
+//                                                before it sets, and their mean
 //   plimbo-audio-check no-louder RAW LIBRARY SOUND
 //                                                no tenth of a second of RAW is louder (RMS)
 //                                                than the loudest of SOUND, played whole,
 //                                                and no sample passes its peak
 //
 // Prints what it found; exits with 1 and the reason when the check fails.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +36,13 @@
 #include "platform/mixer.h"
 #include "sound/sound_library.h"
 #include "support/make_voice.h"
+#include "support/true_peak.h"
 
 namespace {
 
 using plimbo::platform::kMixChannels;
 using plimbo::platform::kMixRate;
+using plimbo::platform::Limiter;
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "FAIL: %s\n", why.c_str());
@@ -63,20 +75,60 @@ bool Holds(const std::vector<std::int16_t>& heard, std::size_t at,
     return true;
 }
 
-int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound) {
+std::optional<plimbo::TDGCSoundLib> Load(const std::string& path) {
     plimbo::TDGCSoundLib library;
-    if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
-    if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
-    // The sound as the game's mixer plays it alone, from its start.
-    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
-    if (!voice) return Fail("the sound cannot be played");
-    const std::size_t second = kMixRate * kMixChannels;
-    if (voice->Frames() < kMixRate) return Fail("the sound is shorter than a second");
+    if (auto error = library.LoadFromFile(path)) {
+        std::fprintf(stderr, "FAIL: %s: %s\n", path.c_str(), error->c_str());
+        return std::nullopt;
+    }
+    return library;
+}
+
+// The first `frames` frames that the game's mixer makes of the sounds restarted together,
+// as they leave its look-ahead; empty when one cannot be played.
+std::vector<std::int16_t> AsMixed(const plimbo::TDGCSoundLib& library,
+                                  const std::vector<int>& sounds, std::size_t frames) {
+    std::vector<plimbo::platform::Voice> voices;
+    for (const int sound : sounds) {
+        if (sound < 0 || sound >= library.Count()) return {};
+        const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+        if (!voice) return {};
+        voices.push_back(*voice);
+    }
     plimbo::platform::Mixer mixer;
-    mixer.SetVoices({*voice});
-    mixer.Play(0);
-    std::vector<std::int16_t> opening(second);
-    mixer.Mix(opening.data(), kMixRate);
+    mixer.SetVoices(std::move(voices));
+    for (std::size_t v = 0; v < sounds.size(); ++v)
+        mixer.Restart(static_cast<int>(v));
+    std::vector<std::int16_t> out((frames + Limiter::kDelayFrames) * kMixChannels);
+    mixer.Mix(out.data(), frames + Limiter::kDelayFrames);
+    out.erase(out.begin(), out.begin() + Limiter::kDelayFrames * kMixChannels);
+    return out;
+}
+
+// The sound's frames at the mixing rate.
+std::size_t FramesOf(const plimbo::TDGCSoundLib& library, int sound) {
+    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+    return voice ? voice->Frames() : 0;
+}
+
+// Where `opening` is heard in `heard`, at or after sample `from`; npos for nowhere.
+std::size_t Find(const std::vector<std::int16_t>& heard, std::size_t from,
+                 const std::vector<std::int16_t>& opening) {
+    for (std::size_t at = from; at + opening.size() <= heard.size(); at += kMixChannels) {
+        if (heard[at] == opening[0] && Holds(heard, at, opening)) return at;
+    }
+    return std::string::npos;
+}
+
+int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    // The sound as the game's mixer plays it alone, from its start.
+    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate);
+    if (opening.empty()) return Fail("the sound cannot be played");
+    const std::size_t frames = FramesOf(*library, sound);
+    if (frames < kMixRate) return Fail("the sound is shorter than a second");
 
     std::size_t first = 0;
     while (first < heard.size() && heard[first] == 0)
@@ -92,31 +144,119 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
 
     // Played again: its opening once more, after its end (the device starts a sound on a
     // buffer's first frame, so every frame position is tried).
-    const std::size_t end = first + voice->Frames() * kMixChannels;
-    for (std::size_t at = end; at + second <= heard.size(); at += kMixChannels) {
-        if (heard[at] == opening[0] && Holds(heard, at, opening)) {
-            std::printf("and starts again %.3f s after its end, at %.3f s\n", Seconds(at - end),
-                        Seconds(at));
-            return 0;
-        }
+    const std::size_t end = first + frames * kMixChannels;
+    if (const std::size_t at = Find(heard, end, opening); at != std::string::npos) {
+        std::printf("and starts again %.3f s after its end, at %.3f s\n", Seconds(at - end),
+                    Seconds(at));
+        return 0;
     }
     return Fail("sound " + std::to_string(sound) + " ends at " + std::to_string(Seconds(end)) +
                 " s and is not heard again in the " + std::to_string(Seconds(heard.size())) +
                 " s of output");
 }
 
-int CheckLoud(const std::vector<std::int16_t>& heard) {
-    int loudest = 0;
-    std::size_t over = 0;
-    for (const std::int16_t s : heard) {
-        const int level = std::abs(int{s});
-        loudest = std::max(loudest, level);
-        over += static_cast<float>(level) > plimbo::platform::Limiter::kThreshold;
+int CheckPeaks(const std::vector<std::int16_t>& heard) {
+    const double peak = plimbo::testing::TruePeakDbtp(heard, kMixChannels);
+    std::printf("%.1f s of output, its true peak %.2f dBTP\n", Seconds(heard.size()), peak);
+    if (peak > -1.0) return Fail("the output passed -1 dBTP");
+    return 0;
+}
+
+int CheckStack(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+               const std::vector<int>& sounds) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    // The sounds together as the mixer makes them, looked for where a device buffer of 1024
+    // frames starts, since every cue takes effect there. They are compared from 0.7 s in to
+    // 1.5 s, when the short cues given with them or just before (a fast drop's whoosh, a row
+    // chime) have died away: then only they sound, and are heard sample for sample.
+    constexpr std::size_t kBuffer = 1024;
+    const std::size_t from = kMixRate * 7 / 10 * kMixChannels;
+    const std::vector<std::int16_t> together = AsMixed(*library, sounds, kMixRate * 15 / 10);
+    if (together.empty()) return Fail("the sounds cannot be played");
+    const std::vector<std::int16_t> expected(together.begin() + static_cast<std::ptrdiff_t>(from),
+                                             together.end());
+    double energy = 0;
+    for (const std::int16_t s : expected)
+        energy += static_cast<double>(s) * s;
+    double best = HUGE_VAL;
+    std::size_t found = 0;
+    for (std::size_t at = Limiter::kDelayFrames * kMixChannels;
+         at + together.size() <= heard.size(); at += kBuffer * kMixChannels) {
+        double residual = 0;
+        for (std::size_t k = 0; k < expected.size() && residual < best * energy; ++k) {
+            const double d = static_cast<double>(heard[at + from + k]) - expected[k];
+            residual += d * d;
+        }
+        if (residual / energy < best) {
+            best = residual / energy;
+            found = at;
+        }
     }
-    std::printf("%.1f s of output, loudest sample %d, %zu samples past the limiter's threshold\n",
-                Seconds(heard.size()), loudest, over);
-    if (loudest >= 32767) return Fail("the output reached full scale");
-    if (over == 0) return Fail("no sounds added up past the limiter's threshold");
+    const double matchDb = 10 * std::log10(std::max(best, 1e-12));
+    std::printf(
+        "the sounds start together at %.3f s (from 0.7 s on, what is heard differs from "
+        "them alone by %.1f dB)\n",
+        Seconds(found), matchDb);
+    if (matchDb > -30) return Fail("the sounds are not heard together");
+    std::size_t longest = 0;
+    for (const int sound : sounds)
+        longest = std::max(longest, FramesOf(*library, sound));
+    const std::size_t end = std::min(heard.size(), found + longest * kMixChannels);
+    const double peak =
+        plimbo::testing::TruePeakDbtp({heard.begin() + static_cast<std::ptrdiff_t>(found),
+                                       heard.begin() + static_cast<std::ptrdiff_t>(end)},
+                                      kMixChannels);
+    std::printf("over their %.2f s the true peak is %.2f dBTP\n", Seconds(end - found), peak);
+    if (peak > -1.0) return Fail("the sounds together passed -1 dBTP");
+    return 0;
+}
+
+int CheckRepeats(const std::vector<std::string>& raws, const std::string& libraryPath, int sound,
+                 double bar, int count) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate / 2);
+    const std::size_t frames = FramesOf(*library, sound);
+    if (opening.empty() || frames < kMixRate) return Fail("the sound cannot be played");
+    const double length = static_cast<double>(frames) / kMixRate;
+    const int bars = static_cast<int>(std::lround(length / bar));
+    std::printf("sound %d lasts %.3f s, %d bars of %.3f s less %.1f ms\n", sound, length, bars, bar,
+                1000 * (bars * bar - length));
+    std::vector<double> lates;
+    for (const std::string& raw : raws) {
+        const auto heard = ReadRaw(raw);
+        if (!heard) return Fail(raw + ": cannot read it");
+        std::size_t last = Find(*heard, 0, opening);
+        for (std::size_t at = last; at != std::string::npos; last = at) {
+            at = Find(*heard, at + frames * kMixChannels, opening);
+            if (at == std::string::npos) break;
+            // How late the start falls on the downbeat after the sound's last bar.
+            const double since = Seconds(at - last);
+            lates.push_back(since - bars * bar);
+            std::printf(
+                "%s: again at %.3f s, %.1f ms after its end: %.1f ms late on the "
+                "downbeat\n",
+                raw.c_str(), Seconds(at), 1000 * (since - length), 1000 * lates.back());
+        }
+    }
+    if (lates.empty()) return Fail("the sound is not heard again after its end");
+    double sum = 0;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (const double late : lates) {
+        sum += late;
+        lowest = std::min(lowest, late);
+        highest = std::max(highest, late);
+    }
+    std::printf("%zu repeats: on the downbeat %.1f ms late on average (%.1f to %.1f)\n",
+                lates.size(), 1000 * sum / static_cast<double>(lates.size()), 1000 * lowest,
+                1000 * highest);
+    if (static_cast<int>(lates.size()) < count) {
+        return Fail("only " + std::to_string(lates.size()) + " repeats of " +
+                    std::to_string(count));
+    }
     return 0;
 }
 
@@ -172,17 +312,30 @@ int CheckNoLouder(const std::vector<std::int16_t>& heard, const std::string& lib
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (!((command == "music" && argc == 5) || (command == "loud" && argc == 3) ||
+    if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
+          (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
           (command == "no-louder" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
-                     "       plimbo-audio-check loud RAW\n"
+                     "       plimbo-audio-check peaks RAW\n"
+                     "       plimbo-audio-check stack RAW LIBRARY SOUND...\n"
+                     "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n"
                      "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
+    }
+    if (command == "repeats") {
+        return CheckRepeats({argv + 6, argv + argc}, argv[2], std::atoi(argv[3]),
+                            std::atof(argv[4]), std::atoi(argv[5]));
     }
     const auto heard = ReadRaw(argv[2]);
     if (!heard) return Fail(std::string(argv[2]) + ": cannot read it");
     if (command == "music") return CheckMusic(*heard, argv[3], std::atoi(argv[4]));
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
-    return CheckLoud(*heard);
+    if (command == "stack") {
+        std::vector<int> sounds;
+        for (int k = 4; k < argc; ++k)
+            sounds.push_back(std::atoi(argv[k]));
+        return CheckStack(*heard, argv[3], sounds);
+    }
+    return CheckPeaks(*heard);
 }

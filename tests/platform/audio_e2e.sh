@@ -4,7 +4,7 @@
 #   - A minute of the menu holds the menu music: the first sound heard is the first second of
 #     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
 #   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
-#     drop, landings, rows) goes past the limiter's threshold and never reaches full scale.
+#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it).
 #   - The library written over in place with noise while the menu music plays (a copy over
 #     it, dd): what is heard is the music or silence, never louder than the music, and
 #     standard error says so in one line.
@@ -86,7 +86,7 @@ burst() {
 }
 for_a_minute "$work/play.raw" burst "$started"
 quit_game
-"$check" loud "$work/play.raw" || fail "the mix of a minute of play clipped or never overlapped"
+"$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
 
 echo "== The library written over while the menu music plays"
 start_game "$work/over.raw"
@@ -111,5 +111,5 @@ changed_lines=$(grep -c "the file has changed since the game read it" "$work/gam
     fail "$changed_lines lines on standard error about the changed library, not one"
 
 echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
-    "overlapping cues went past the limiter's threshold and stayed under full scale; the" \
-    "library written over while the music played was never heard"
+    "overlapping cues stayed under -1 dBTP; the library written over while the music played" \
+    "was never heard"

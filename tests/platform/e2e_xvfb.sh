@@ -6,19 +6,25 @@
 # rows fit the list; F1 must start a game whose bonus banner unrolls, whose tiles show the
 # playfield through their corners, and P pause it; a mouse click on OK must close the panel.
 # At 1024 x 768 besides: Left moves the piece, a second game ends, a typed name is saved. Esc
-# on the menu must end the game with status 0.
+# on the menu must end the game with status 0. What the game plays at 1024 x 768 goes through
+# SDL's disk audio driver, in real time, into a file: the menu music, a bonus piece with its
+# bites, fast drops and landings, and the game over with its tune, its jingle and the landing
+# that ended it, all together; no true peak of it may pass -1 dBTP, and the game-over sounds
+# must be heard together.
 #
-#   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER [SCREENSHOT_FOLDER]
+#   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER AUDIO_CHECK [SCREENSHOT_FOLDER]
 #
-# ARTWORK_FOLDER holds the build's renderings (1x/*.png, 2x/*.png). Needs Xvfb, xdotool, xwd
-# (x11-apps) and ImageMagick. The screenshots (1x-menu.png, 2x-game.png, ...) are left in
-# SCREENSHOT_FOLDER (default: the current folder) for people to look at.
+# ARTWORK_FOLDER holds the build's renderings (1x/*.png, 2x/*.png); AUDIO_CHECK is
+# plimbo-audio-check. Needs Xvfb, xdotool, xwd (x11-apps) and ImageMagick. The screenshots
+# (1x-menu.png, 2x-game.png, ...) are left in SCREENSHOT_FOLDER (default: the current folder)
+# for people to look at.
 set -euo pipefail
 
 game=$(realpath "$1")
 library=$(realpath "$2")
 art=$(realpath "$3")
-shots=${4:-$PWD}
+check=$(realpath "$4")
+shots=${5:-$PWD}
 mkdir -p "$shots"
 
 for tool in Xvfb xdotool xwd convert compare; do
@@ -38,15 +44,16 @@ table() {
 }
 
 # Starts Xvfb at $1 and the game in a fresh working folder holding the sound library and the
-# table above; no sound card needed.
+# table above; no sound card needed. With $2, what it plays goes to that file, in real time.
 start() {
-    local size=$1
+    local size=$1 sound=(SDL_AUDIODRIVER=dummy)
+    [[ -n ${2:-} ]] && sound=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$2")
     plimbo_start_xvfb "$work" "$size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     rm -rf "$work/run"
     mkdir -p "$work/run/dat"
     cp "$library" "$work/run/dat/plimbo.sdl"
     table >"$work/run/highscr.qwe"
-    run_game "$work/run" SDL_AUDIODRIVER=dummy
+    run_game "$work/run" "${sound[@]}"
     within 10 find_window || fail "no window named Plimbo within 10 s"
     within 5 covers_screen "$size" || fail "the window does not cover the screen: $geometry"
 }
@@ -192,7 +199,7 @@ common_checks() {
 
 # --- At 1024 x 768 ---------------------------------------------------------------------
 s=1
-start 1024x768
+start 1024x768 "$work/1x.raw"
 common_checks
 
 # The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c).
@@ -249,6 +256,9 @@ for _ in $(seq 600); do
     fi
 done
 [[ -n $game_over ]] || fail "no game over within a minute of fast drops"
+# The game-over tune (4 s) and the jingle play out before the name is typed: OK would stop
+# the tune.
+sleep 4
 
 # The name box takes typed text (any characters, stored as UTF-8), Backspace edits, Enter
 # enters and saves the table in the working folder.
@@ -271,6 +281,11 @@ within 5 until_shows scores-again "$playfield_x" "$playfield_y" 440 86 high-scor
 xdotool mousemove 510 422 click 1
 within 5 until_shows clicked 0 0 1024 768 menu 0 0 || fail "a click on OK did not close the high-score panel"
 quit
+
+# What was heard: under the ceiling throughout, and the landing that ended the game, the
+# game-over tune and the jingle of a result that enters the table together.
+"$check" peaks "$work/1x.raw" || fail "what the game played passed -1 dBTP"
+"$check" stack "$work/1x.raw" "$library" 3 11 4 || fail "the game-over sounds were not heard together"
 
 # --- At 2048 x 1536: everything at twice the size ------------------------------------------
 s=2
@@ -300,4 +315,4 @@ echo "PASS: at 1024x768 and 2048x1536 the window covered the screen and showed t
     "F1 started a game whose banner unrolled, whose tiles showed the playfield through their" \
     "corners, and P paused it; a click on OK closed the panel. At 1024x768 Left moved the piece," \
     "a second game ended, a typed name was saved, OK returned to the menu, and Esc ended the" \
-    "program"
+    "program; what it played stayed under -1 dBTP, the game-over sounds together"

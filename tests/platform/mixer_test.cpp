@@ -13,11 +13,15 @@
 #include "platform/sdl_audio.h"
 #include "support/make_voice.h"
 #include "support/resident_memory.h"
+#include "support/true_peak.h"
 
 namespace plimbo::platform {
 namespace {
 
 using testing::MakeVoice;
+
+// The mix comes out this many frames after it went in, the limiter's look-ahead.
+constexpr std::size_t kLate = Limiter::kDelayFrames;
 
 TSoundRecord Sound(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
                    std::vector<std::uint8_t> data, std::int32_t pan = 0, std::int32_t volume = 0) {
@@ -60,13 +64,18 @@ TEST(GainOf, FollowsCentibels) {
     EXPECT_FLOAT_EQ(GainOf(500), 1.0f);  // no louder than full volume
 }
 
-// What the mixer makes of a voice played alone from its start: interleaved stereo frames.
+// What the mixer makes of a voice played alone from its start: interleaved stereo frames, as
+// they come out after the look-ahead's silence.
 std::vector<std::int16_t> Played(const Voice& voice) {
     Mixer mixer;
     mixer.SetVoices({voice});
     mixer.Play(0);
-    std::vector<std::int16_t> out(voice.Frames() * kMixChannels);
-    mixer.Mix(out.data(), voice.Frames());
+    std::vector<std::int16_t> out((voice.Frames() + kLate) * kMixChannels);
+    mixer.Mix(out.data(), voice.Frames() + kLate);
+    EXPECT_EQ(out.begin() + kLate * kMixChannels,
+              std::find_if(out.begin(), out.end(), [](auto s) { return s != 0; }))
+        << "silent only for the look-ahead";
+    out.erase(out.begin(), out.begin() + kLate * kMixChannels);
     return out;
 }
 
@@ -95,48 +104,6 @@ TEST(MakeVoice, PlaysSixteenBitSoundsAtTheMixingRateAsTheyStand) {
     // Mono on both sides.
     EXPECT_EQ(Played(VoiceOf(Sound(1, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF}))),
               (std::vector<std::int16_t>{16, 16, -16, -16}));
-}
-
-// A sine of `hertz` at `rate`, `frames` long, `channels` alike.
-TSoundRecord Sine(std::uint16_t channels, std::uint32_t rate, double hertz, std::size_t frames) {
-    std::vector<std::uint8_t> data;
-    for (std::size_t k = 0; k < frames; ++k) {
-        const auto v = static_cast<std::int16_t>(
-            std::lround(20000 * std::sin(2 * M_PI * hertz * static_cast<double>(k) / rate)));
-        for (int c = 0; c < channels; ++c) {
-            data.push_back(static_cast<std::uint8_t>(v & 0xFF));
-            data.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-        }
-    }
-    return Sound(channels, 16, rate, std::move(data));
-}
-
-TEST(MakeVoice, PlaysSoundsAtHalfTheMixingRateTwiceAsLongAndSmooth) {
-    for (const std::uint16_t channels : {std::uint16_t{1}, std::uint16_t{2}}) {
-        SCOPED_TRACE(channels == 1 ? "mono" : "stereo");
-        const TSoundRecord sound = Sine(channels, kMixRate / 2, 1000, 2205);
-        const Voice voice = VoiceOf(sound);
-        EXPECT_EQ(voice.record.data(), sound.Data.data()) << "played as it stands";
-        ASSERT_EQ(voice.Frames(), 4410u);
-        const std::vector<std::int16_t> out = Played(voice);
-        // Every other frame is the sound's own; the ones between lie on the same sine, away
-        // from the ends (where the filter meets silence), within a thousandth of its height.
-        double worst = 0;
-        for (std::size_t j = 0; j < 4410; ++j) {
-            const std::int16_t left = out[2 * j];
-            EXPECT_EQ(left, out[2 * j + 1]) << "frame " << j;
-            if (j % 2 == 0) {
-                EXPECT_EQ(left,
-                          static_cast<std::int16_t>(sound.Data[2 * channels * (j / 2)] |
-                                                    sound.Data[2 * channels * (j / 2) + 1] << 8));
-            } else if (j > 64 && j < 4410 - 64) {
-                const double ideal =
-                    20000 * std::sin(2 * M_PI * 1000 * static_cast<double>(j) / kMixRate);
-                worst = std::max(worst, std::abs(left - ideal));
-            }
-        }
-        EXPECT_LT(worst, 20.0);
-    }
 }
 
 TEST(MakeVoice, RefusesFormatsItCannotPlay) {
@@ -240,10 +207,11 @@ class MixerTest : public ::testing::Test {
 TEST_F(MixerTest, SilentUntilPlayedAndSilentAfterTheEnd) {
     EXPECT_EQ(Mix(4), std::vector<std::int16_t>(8, 0));
     mixer.Play(0);
-    auto out = Mix(150);
-    EXPECT_EQ(out[0], 1000);
-    EXPECT_EQ(out[2 * 99 + 1], 1000);
-    EXPECT_EQ(out[2 * 100], 0) << "a sound ends after its last frame";
+    auto out = Mix(150 + kLate);
+    EXPECT_EQ(out[2 * kLate - 1], 0) << "heard after the look-ahead";
+    EXPECT_EQ(out[2 * kLate], 1000);
+    EXPECT_EQ(out[2 * (kLate + 99) + 1], 1000);
+    EXPECT_EQ(out[2 * (kLate + 100)], 0) << "a sound ends after its last frame";
     EXPECT_FALSE(First().playing);
     EXPECT_EQ(First().position, 100u);
 }
@@ -252,13 +220,12 @@ TEST_F(MixerTest, VoicesAddUpWithTheirGains) {
     mixer.Play(0);
     mixer.Play(1);
     // SDL's conversion of 16-bit samples may be one step off.
-    auto out = Mix(1);
-    EXPECT_NEAR(out[0], 1000 + 2000, 1);
-    EXPECT_NEAR(out[1], 1000 + 20000, 1);
+    auto out = Mix(1 + kLate);
+    EXPECT_NEAR(out[2 * kLate], 1000 + 2000, 1);
+    EXPECT_NEAR(out[2 * kLate + 1], 1000 + 20000, 1);
 }
 
-// A voice at the mixing format from its samples: a full-scale square wave, or a sound that
-// stays under the limiter's threshold.
+// A voice at the mixing format from its samples.
 Voice Ready(std::vector<std::int16_t> samples) {
     Voice voice;
     voice.samples = std::move(samples);
@@ -275,52 +242,87 @@ std::vector<std::int16_t> Square(std::size_t frames, std::size_t period, std::in
     return samples;
 }
 
-// Up to -1 dBFS (29204), as the game's sounds are made: every value, both signs.
+// A sine of `hertz` at `level` (of 32768), starting at `phase` (radians), both sides alike.
+std::vector<std::int16_t> Sine(std::size_t frames, double hertz, double level, double phase) {
+    std::vector<std::int16_t> samples;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const auto v = static_cast<std::int16_t>(std::lround(
+            level * std::sin(2 * M_PI * hertz * static_cast<double>(k) / kMixRate + phase)));
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    return samples;
+}
+
+// Up to -1.2 dBTP (28541), as the game's sounds are made: every value, both signs.
 std::vector<std::int16_t> UnderTheThreshold(std::size_t frames) {
     std::vector<std::int16_t> samples;
     for (std::size_t k = 0; k < frames; ++k) {
         const double wave =
             std::sin(0.01 * static_cast<double>(k)) * std::cos(0.0007 * static_cast<double>(k));
-        samples.push_back(static_cast<std::int16_t>(std::lround(29204 * wave)));
-        samples.push_back(static_cast<std::int16_t>(std::lround(-29204 * wave)));
+        samples.push_back(static_cast<std::int16_t>(std::lround(28541 * wave)));
+        samples.push_back(static_cast<std::int16_t>(std::lround(-28541 * wave)));
     }
     return samples;
 }
 
-std::int16_t Loudest(const std::vector<std::int16_t>& samples) {
-    int loudest = 0;
-    for (const std::int16_t s : samples)
-        loudest = std::max(loudest, std::abs(int{s}));
-    return static_cast<std::int16_t>(loudest);
+// Mixes the voices, all started together, for `frames` frames in buffers of 1024, as the
+// audio device asks for them.
+std::vector<std::int16_t> MixedTogether(std::vector<Voice> voices, std::size_t frames) {
+    Mixer mixer;
+    const auto count = static_cast<int>(voices.size());
+    mixer.SetVoices(std::move(voices));
+    for (int v = 0; v < count; ++v)
+        mixer.Play(v);
+    std::vector<std::int16_t> out(frames * kMixChannels);
+    for (std::size_t done = 0; done < frames; done += 1024)
+        mixer.Mix(out.data() + done * kMixChannels, std::min<std::size_t>(1024, frames - done));
+    return out;
 }
 
-TEST(Limiter, ManySoundsAtFullScaleStayUnderTheCeiling) {
+TEST(Limiter, HoldsTheTruePeakUnderTheCeilingHoweverManySoundsOverlap) {
     struct Case {
         const char* what;
-        std::size_t voices;
-        std::size_t period;  // frames; the voices start together, in phase
+        std::vector<Voice> voices;  // started together
     };
-    const Case cases[] = {
-        {"two loud sounds", 2, 100},
-        {"all twelve sounds, low", 12, 400},
-        {"all twelve sounds, high", 12, 10},
+    const auto many = [](std::size_t count, const std::vector<std::int16_t>& samples) {
+        return std::vector<Voice>(count, Ready(samples));
     };
-    for (const Case& c : cases) {
+    // Samples that stay under the threshold, with peaks between them far over it: a sine at
+    // a quarter of the rate, sampled 45 degrees off its crests, peaks 3 dB over its samples,
+    // at full scale.
+    const std::vector<std::int16_t> between = Sine(8192, kMixRate / 4.0, 32767, M_PI / 4);
+    // A loud sound out of silence: the look-ahead has the gain down before its first crest.
+    std::vector<std::int16_t> sudden(2 * 3000, 0);
+    const std::vector<std::int16_t> burst = Square(5192, 60, 32767);
+    sudden.insert(sudden.end(), burst.begin(), burst.end());
+    std::vector<Case> cases;
+    cases.push_back({"two loud sounds", many(2, Square(8192, 100, 32767))});
+    cases.push_back({"all twelve sounds, low", many(12, Square(8192, 400, 32767))});
+    cases.push_back({"all twelve sounds, high", many(12, Square(8192, 10, 32767))});
+    cases.push_back({"peaks between the samples", many(1, between)});
+    cases.push_back({"a burst out of silence", many(3, sudden)});
+    cases.push_back({"the game's loudest sounds, three at once",
+                     {Ready(UnderTheThreshold(8192)), Ready(Sine(8192, 440, 28541, 0)),
+                      Ready(Sine(8192, 3000, 28541, 1))}});
+    for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Mixer mixer;
-        std::vector<Voice> voices;
-        for (std::size_t v = 0; v < c.voices; ++v)
-            voices.push_back(Ready(Square(4096, c.period, 32767)));
-        mixer.SetVoices(std::move(voices));
-        for (std::size_t v = 0; v < c.voices; ++v)
-            mixer.Play(static_cast<int>(v));
-        std::vector<std::int16_t> out(4096 * kMixChannels);
-        for (std::size_t block = 0; block < 4; ++block)
-            mixer.Mix(out.data() + block * 1024 * kMixChannels, 1024);
-        EXPECT_LE(Loudest(out), Limiter::kCeiling);
-        EXPECT_GT(Loudest(out), Limiter::kThreshold) << "loud, not squashed";
-        // A square wave stays a square wave: once the gain has settled, each half-wave is flat.
-        EXPECT_EQ(out[2 * 2000], out[2 * 2000 + 2 * (c.period / 2 - 1)]);
+        const std::vector<std::int16_t> out = MixedTogether(std::move(c.voices), 8192);
+        const double peak = testing::TruePeakDbtp(out, kMixChannels);
+        EXPECT_LE(peak, -1.0);
+        EXPECT_GT(peak, -2.0) << "loud, not squashed";
+    }
+}
+
+TEST(Limiter, ASquareWaveStaysSquareOnceTheGainHasSettled) {
+    for (const std::size_t period : {10u, 100u, 400u}) {
+        SCOPED_TRACE(period);
+        const std::vector<std::int16_t> out =
+            MixedTogether(std::vector<Voice>(12, Ready(Square(4096, period, 32767))), 4096);
+        // The half-wave that went in at frame 2000 comes out flat.
+        const std::size_t first = 2 * (2000 + kLate);
+        EXPECT_EQ(out[first], out[first + 2 * (period / 2 - 1)]);
+        EXPECT_GT(out[first], 20000);
     }
 }
 
@@ -343,16 +345,15 @@ TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
 
     std::string refusal;
     const std::vector<std::int16_t> converted = ConvertSamples(quietSound, refusal).value();
-    std::vector<std::int16_t> out(converted.size());
+    std::vector<std::int16_t> out(converted.size() + kLate * kMixChannels);
     mixer.Play(0);
     mixer.Mix(out.data(), out.size() / kMixChannels);
-    EXPECT_EQ(out, converted);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + kLate * kMixChannels, out.end()), converted);
 
     for (int v = 1; v <= 12; ++v)
         mixer.Play(v);
     mixer.Mix(out.data(), out.size() / kMixChannels);
-    EXPECT_LE(Loudest(out), Limiter::kCeiling);
-    EXPECT_GT(Loudest(out), Limiter::kThreshold);
+    EXPECT_LE(testing::TruePeakDbtp(out, kMixChannels), -1.0);
 }
 
 TEST(Limiter, LeavesALoneSoundUnderTheThresholdAsRecorded) {
@@ -364,27 +365,32 @@ TEST(Limiter, LeavesALoneSoundUnderTheThresholdAsRecorded) {
     voices.push_back(Ready(Square(2000, 50, 32767)));
     mixer.SetVoices(std::move(voices));
 
-    std::vector<std::int16_t> out(sound.size());
+    // The sound as it comes out, after the look-ahead.
+    const auto heard = [&mixer, &sound] {
+        std::vector<std::int16_t> out(sound.size() + kLate * kMixChannels);
+        mixer.Mix(out.data(), out.size() / kMixChannels);
+        return std::vector<std::int16_t>(out.begin() + kLate * kMixChannels, out.end());
+    };
     mixer.Play(0);
-    mixer.Mix(out.data(), 20000);
-    EXPECT_EQ(out, sound);
+    EXPECT_EQ(heard(), sound);
 
     // After a loud overlap has passed and the gain has come back, bit for bit again.
     mixer.Play(1);
     mixer.Play(2);
+    std::vector<std::int16_t> out(2000 * kMixChannels);
     mixer.Mix(out.data(), 2000);
-    EXPECT_LE(Loudest(out), Limiter::kCeiling);
+    EXPECT_LE(testing::TruePeakDbtp(out, kMixChannels), -1.0);
     std::vector<std::int16_t> silence(kMixRate * kMixChannels);
     mixer.Mix(silence.data(), kMixRate);  // one second
     mixer.Restart(0);
-    mixer.Mix(out.data(), 20000);
-    EXPECT_EQ(out, sound);
+    EXPECT_EQ(heard(), sound);
 }
 
 TEST_F(MixerTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
     mixer.Play(0);
     Mix(30);
     mixer.Stop(0);
+    Mix(kLate);  // what was mixed before the stop comes out
     EXPECT_EQ(Mix(10), std::vector<std::int16_t>(20, 0));
     EXPECT_EQ(First().position, 30u);
     mixer.Play(0);
@@ -412,7 +418,7 @@ TEST_F(MixerTest, PlayAfterTheEndStartsAgainAndRestartRewinds) {
 }
 
 TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {
-    const TSoundRecord sound = Flat16(10, 500);
+    const TSoundRecord sound = Flat16(100, 500);
     Mixer mixer;
     std::vector<Voice> voices;
     for (int k = 0; k < 3; ++k)
@@ -421,17 +427,18 @@ TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {
     mixer.Restart(0);
     mixer.Play(1);
     mixer.Stop(1);
-    std::vector<std::int16_t> out(4, -1);
-    mixer.Mix(out.data(), 2);
-    EXPECT_EQ(out, std::vector<std::int16_t>(4, 0)) << "nothing to play yet";
+    std::vector<std::int16_t> out((2 + kLate) * kMixChannels, -1);
+    mixer.Mix(out.data(), 2 + kLate);
+    EXPECT_EQ(out, std::vector<std::int16_t>(out.size(), 0)) << "nothing to play yet";
     EXPECT_EQ(mixer.Voices()[0].position, 0u);
 
     std::string refusal;
     for (int k = 0; k < 3; ++k)
         mixer.Install(k, ConvertSamples(sound, refusal).value());
-    mixer.Mix(out.data(), 2);
-    EXPECT_NEAR(out[0], 500, 1) << "only the restarted sound plays, from its start";
-    EXPECT_EQ(mixer.Voices()[0].position, 2u);
+    mixer.Mix(out.data(), 2 + kLate);
+    EXPECT_EQ(out[2 * kLate - 1], 0);
+    EXPECT_NEAR(out[2 * kLate], 500, 1) << "only the restarted sound plays, from its start";
+    EXPECT_EQ(mixer.Voices()[0].position, 2u + kLate);
     EXPECT_FALSE(mixer.Voices()[1].playing);
     EXPECT_FALSE(mixer.Voices()[2].playing);
 }

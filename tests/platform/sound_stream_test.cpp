@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -84,9 +85,9 @@ void Write(const std::filesystem::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// The four formats the mixer plays as they stand, 1.3 s each: the head is a quarter of a
-// second, and the ring behind it, half a second, goes round more than once.
-const TFormat kFormats[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 16, 22050}, {2, 16, 22050}};
+// The formats the mixer plays as they stand, mono and stereo, twice, 1.3 s each: the head is a
+// quarter of a second, and the ring behind it, half a second, goes round more than once.
+const TFormat kFormats[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 16, 44100}, {2, 16, 44100}};
 
 // The same library twice: read from its file (the long sounds streamed) and from its bytes
 // (every sound whole), each in a mixer of its own.
@@ -191,9 +192,17 @@ TEST_F(Streamed, WithoutTheFeederTheRestIsSilentAndTheSoundStillEndsInTime) {
     ASSERT_TRUE(MixAlike(11025)) << "the head, from memory";
     std::vector<std::int16_t> out(4000 * kMixChannels, -1);
     streamed.Mix(out.data(), 4000);
-    EXPECT_EQ(out, std::vector<std::int16_t>(out.size(), 0)) << "nothing read yet";
-    // Late, the feeder goes on from where the mix has got to.
+    // After the end of the head, which the limiter's look-ahead still held.
+    const auto late = static_cast<std::ptrdiff_t>(Limiter::kDelayFrames * kMixChannels);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + late, out.end()),
+              std::vector<std::int16_t>(out.size() - late, 0))
+        << "nothing read yet";
+    // Late, the feeder goes on from where the mix has got to (once the silence has left the
+    // look-ahead).
     whole.Mix(out.data(), 4000);
+    Feed();
+    streamed.Mix(out.data(), Limiter::kDelayFrames);
+    whole.Mix(out.data(), Limiter::kDelayFrames);
     for (int block = 0; block < 20; ++block) {
         Feed();
         ASSERT_TRUE(MixAlike(1024)) << "block " << block;
@@ -222,64 +231,74 @@ TEST_F(Streamed, AFileReplacedAtItsPathPlaysOn) {
 // Changed on disk while the game runs (cut short, written over in place, grown), the file is
 // read no more: whatever it now holds, the streamed rest plays silence, said once for the file
 // however many sounds stream from it, and every sound still ends in time.
-TEST_F(Streamed, AFileChangedOnDiskPlaysSilenceFromThere) {
-    struct Case {
-        const char* what;
-        void (*change)(const std::filesystem::path&);
-    };
-    const Case cases[] = {
-        {"cut short",
-         [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
-        {"written over in place",
-         [](const std::filesystem::path& p) {
-             // Full-scale noise over every sound's samples, the size kept.
-             const int fd = ::open(p.c_str(), O_WRONLY);
-             ASSERT_GE(fd, 0);
-             const Bytes loud(std::filesystem::file_size(p) - 100, 0x7F);
-             ASSERT_EQ(::pwrite(fd, loud.data(), loud.size(), 100),
-                       static_cast<ssize_t>(loud.size()));
-             ::close(fd);
-         }},
-        {"grown",
-         [](const std::filesystem::path& p) {
-             std::ofstream(p, std::ios::binary | std::ios::app) << "more";
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        // Written an hour ago: a change now shows in the modification time, however coarse
-        // the file system's clock.
-        const auto anHourAgo =
-            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-        std::filesystem::last_write_time(path, anHourAgo);
-        ASSERT_EQ(fromFile.LoadFromFile(path.string()), std::nullopt);
-        std::vector<Voice> voices;
-        for (std::size_t k = 0; k < 4; ++k)
-            voices.push_back(RecordVoice(fromFile.Sounds()[k], &signals[k]));
-        streamed.SetVoices(std::move(voices));
-        // Two sounds stream, mono and stereo at 44,100 Hz: heads of 11,025 frames.
-        Both([](Mixer& m) {
-            m.Play(0);
-            m.Play(1);
-        });
-        ASSERT_TRUE(MixAlike(2000)) << "before the change";
-        c.change(path);
-        ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(MixAlike(11025 - 2000)) << "the heads, from memory";
-        std::vector<std::int16_t> out(1024 * kMixChannels);
-        while (streamed.Voices()[0].playing || streamed.Voices()[1].playing) {
-            Feed();
-            streamed.Mix(out.data(), 1024);
-            ASSERT_EQ(out, std::vector<std::int16_t>(out.size(), 0));
-        }
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Plimbo: reading the sound library: the file has changed since the game read "
-                  "it; silence from there\n");
-        for (std::size_t k = 0; k < 2; ++k)
-            EXPECT_EQ(streamed.Voices()[k].position, streamed.Voices()[k].Frames());
+struct Change {
+    const char* what;
+    void (*change)(const std::filesystem::path&);
+};
+
+class ChangedOnDisk : public Streamed, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangedOnDisk, PlaysSilenceFromThere) {
+    // Written an hour ago: a change now shows in the modification time, however coarse the
+    // file system's clock.
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_EQ(fromFile.LoadFromFile(path.string()), std::nullopt);
+    std::vector<Voice> voices;
+    for (std::size_t k = 0; k < 4; ++k)
+        voices.push_back(RecordVoice(fromFile.Sounds()[k], &signals[k]));
+    streamed.SetVoices(std::move(voices));
+    // Two sounds stream, mono and stereo at 44,100 Hz: heads of 11,025 frames.
+    Both([](Mixer& m) {
+        m.Play(0);
+        m.Play(1);
+    });
+    ASSERT_TRUE(MixAlike(2000)) << "before the change";
+    GetParam().change(path);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(MixAlike(11025 - 2000)) << "the heads, from memory";
+    std::vector<std::int16_t> out(1024 * kMixChannels);
+    // The heads' last frames still leave the limiter's look-ahead first.
+    auto late = static_cast<std::ptrdiff_t>(Limiter::kDelayFrames * kMixChannels);
+    while (streamed.Voices()[0].playing || streamed.Voices()[1].playing) {
+        Feed();
+        streamed.Mix(out.data(), 1024);
+        ASSERT_EQ(std::vector<std::int16_t>(out.begin() + late, out.end()),
+                  std::vector<std::int16_t>(out.size() - late, 0));
+        late = 0;
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Plimbo: reading the sound library: the file has changed since the game read it; "
+              "silence from there\n");
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_EQ(streamed.Voices()[k].position, streamed.Voices()[k].Frames());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CutWrittenOverGrown, ChangedOnDisk,
+    ::testing::Values(Change{"cut short",
+                             [](const std::filesystem::path& p) {
+                                 std::filesystem::resize_file(p, 5000);
+                             }},
+                      Change{"written over in place",
+                             [](const std::filesystem::path& p) {
+                                 // Full-scale noise over every sound's samples, the size kept.
+                                 const int fd = ::open(p.c_str(), O_WRONLY);
+                                 ASSERT_GE(fd, 0);
+                                 const Bytes loud(std::filesystem::file_size(p) - 100, 0x7F);
+                                 ASSERT_EQ(::pwrite(fd, loud.data(), loud.size(), 100),
+                                           static_cast<ssize_t>(loud.size()));
+                                 ::close(fd);
+                             }},
+                      Change{"grown",
+                             [](const std::filesystem::path& p) {
+                                 std::ofstream(p, std::ios::binary | std::ios::app) << "more";
+                             }}),
+    [](const ::testing::TestParamInfo<Change>& param) {
+        std::string name = param.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 // A read that fails gives silence too, with the system's reason.
 TEST(SoundStream, AReadErrorIsSilenceWithItsReason) {

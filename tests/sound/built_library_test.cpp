@@ -1,7 +1,8 @@
 // The sound library the build makes (dat/plimbo.sdl), read through the game's reader: the
-// game's twelve sounds, each fit for its part, matched in loudness and never clipping.
-// Loudness and true peak are measured here with libebur128 (EBU R128), as a player's meter
-// would, independently of the tool that made the sounds.
+// game's twelve sounds, each fit for its part, at the loudness the plan in sounds/sounds.txt
+// gives its role, carrying through a small speaker and never clipping. Loudness and true peak
+// are measured here with libebur128 (EBU R128), as a player's meter would, independently of
+// the tool that made the sounds.
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +11,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "sound/sound_library.h"
+#include "sound_list.h"
 
 namespace plimbo {
 namespace {
@@ -47,6 +51,74 @@ struct Measured {
     int fullScale = 0;  // samples at -32768 or 32767
 };
 
+using Meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
+
+// A meter for `channels` channels at 44,100 Hz; a mono sound plays from both speakers.
+Meter MeterOf(int channels, int mode) {
+    Meter meter(ebur128_init(static_cast<unsigned>(channels), 44100, static_cast<unsigned>(mode)),
+                [](ebur128_state* s) { ebur128_destroy(&s); });
+    if (channels == 1) ebur128_set_channel(meter.get(), 0, EBUR128_DUAL_MONO);
+    return meter;
+}
+
+// The integrated loudness of interleaved samples, a sound under 400 ms heard as that block
+// with silence after it.
+double Lufs(const std::vector<float>& samples, int channels) {
+    const Meter meter = MeterOf(channels, EBUR128_MODE_I);
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    ebur128_add_frames_float(meter.get(), samples.data(), frames);
+    constexpr std::size_t kBlock = 44100 * 4 / 10;
+    if (frames < kBlock) {
+        const std::vector<float> silence((kBlock - frames) * channels, 0.0f);
+        ebur128_add_frames_float(meter.get(), silence.data(), kBlock - frames);
+    }
+    double lufs = 0;
+    ebur128_loudness_global(meter.get(), &lufs);
+    return lufs;
+}
+
+// The loudest momentary loudness (400 ms), looked at every 10 ms, with 400 ms of silence after.
+double LoudestMomentary(std::vector<float> samples, int channels) {
+    const Meter meter = MeterOf(channels, EBUR128_MODE_M);
+    samples.resize(samples.size() + 44100 * 4 / 10 * channels, 0.0f);
+    constexpr std::size_t kStep = 441;
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    double loudest = -HUGE_VAL;
+    for (std::size_t at = 0; at < frames; at += kStep) {
+        ebur128_add_frames_float(meter.get(), samples.data() + at * channels,
+                                 std::min(kStep, frames - at));
+        double momentary = -HUGE_VAL;
+        if (at >= 44100 * 4 / 10 && ebur128_loudness_momentary(meter.get(), &momentary) == 0) {
+            loudest = std::max(loudest, momentary);
+        }
+    }
+    return loudest;
+}
+
+// The samples through a small speaker, which gives nothing of the bass: a fourth-order
+// Butterworth high-pass at 250 Hz, as two second-order sections.
+std::vector<float> ThroughASmallSpeaker(std::vector<float> samples, int channels) {
+    constexpr double kHz = 250;
+    const double w = 2 * std::numbers::pi * kHz / 44100;
+    for (const double q : {0.5411961, 1.3065630}) {
+        const double alpha = std::sin(w) / (2 * q);
+        const double b0 = (1 + std::cos(w)) / 2 / (1 + alpha);
+        const double b1 = -2 * b0;
+        const double a1 = -2 * std::cos(w) / (1 + alpha);
+        const double a2 = (1 - alpha) / (1 + alpha);
+        for (int c = 0; c < channels; ++c) {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (std::size_t k = c; k < samples.size(); k += channels) {
+                const double x = samples[k];
+                const double y = b0 * (x + x2) + b1 * x1 - a1 * y1 - a2 * y2;
+                x2 = x1, x1 = x, y2 = y1, y1 = y;
+                samples[k] = static_cast<float>(y);
+            }
+        }
+    }
+    return samples;
+}
+
 Measured Measure(const TSoundRecord& sound) {
     Measured m;
     m.channels = sound.Format.Channels;
@@ -59,23 +131,11 @@ Measured Measure(const TSoundRecord& sound) {
         m.fullScale += s == 32767 || s == -32768;
     }
     const std::size_t frames = m.samples.size() / static_cast<std::size_t>(m.channels);
-    const unsigned long rate = sound.Format.SamplesPerSec;
-    m.seconds = static_cast<double>(frames) / static_cast<double>(rate);
+    m.seconds = static_cast<double>(frames) / sound.Format.SamplesPerSec;
 
-    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
-        ebur128_init(static_cast<unsigned>(m.channels), rate,
-                     EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
-        [](ebur128_state* s) { ebur128_destroy(&s); });
-    // A mono sound plays from both speakers.
-    if (m.channels == 1) ebur128_set_channel(meter.get(), 0, EBUR128_DUAL_MONO);
+    m.lufs = Lufs(m.samples, m.channels);
+    const Meter meter = MeterOf(m.channels, EBUR128_MODE_TRUE_PEAK);
     ebur128_add_frames_float(meter.get(), m.samples.data(), frames);
-    // A sound shorter than one 400 ms block is heard as that block with silence after it.
-    const std::size_t block = rate * 4 / 10;
-    if (frames < block) {
-        const std::vector<float> silence((block - frames) * m.channels, 0.0f);
-        ebur128_add_frames_float(meter.get(), silence.data(), block - frames);
-    }
-    ebur128_loudness_global(meter.get(), &m.lufs);
     double peak = 0;
     for (int c = 0; c < m.channels; ++c) {
         double p = 0;
@@ -124,7 +184,7 @@ TDGCSoundLib* BuiltLibrary::library = nullptr;
 std::optional<std::string> BuiltLibrary::loadError;
 std::vector<Measured> BuiltLibrary::measured;
 
-TEST_F(BuiltLibrary, HoldsTheTwelveSoundsIn16BitPcm) {
+TEST_F(BuiltLibrary, HoldsTheTwelveSoundsIn16BitPcmAtFullBandwidth) {
     for (std::size_t n = 0; n < 12; ++n) {
         SCOPED_TRACE(kRoles[n].name);
         const TSoundRecord& s = library->Sounds()[n];
@@ -132,7 +192,7 @@ TEST_F(BuiltLibrary, HoldsTheTwelveSoundsIn16BitPcm) {
         EXPECT_EQ(s.Name, kRoles[n].name);
         EXPECT_EQ(f.FormatTag, 1);
         EXPECT_TRUE(f.Channels == 1 || f.Channels == 2);
-        EXPECT_TRUE(f.SamplesPerSec == 22050 || f.SamplesPerSec == 44100);
+        EXPECT_EQ(f.SamplesPerSec, 44100u);
         EXPECT_EQ(f.BitsPerSample, 16);
         EXPECT_EQ(f.BlockAlign, f.Channels * 2);
         EXPECT_EQ(f.AvgBytesPerSec, f.SamplesPerSec * f.BlockAlign);
@@ -161,7 +221,7 @@ TEST_F(BuiltLibrary, HoldsOnlyTheSoundsHeadsInMemory) {
         EXPECT_EQ(ReadSamples(s), whole.Sounds()[n].Data);
         held += s.Data.size();
     }
-    EXPECT_LT(held, std::size_t{400} << 10) << "of a 5.8 MB library";
+    EXPECT_LT(held, std::size_t{512} << 10) << "of a 9.8 MB library";
 }
 
 TEST_F(BuiltLibrary, EverySoundStartsAtOnceAndLastsAsLongAsItsPart) {
@@ -171,7 +231,14 @@ TEST_F(BuiltLibrary, EverySoundStartsAtOnceAndLastsAsLongAsItsPart) {
         const int rate = static_cast<int>(library->Sounds()[n].Format.SamplesPerSec);
         EXPECT_GE(m.seconds, kRoles[n].shortest);
         EXPECT_LT(m.seconds, kRoles[n].longest);
-        EXPECT_GT(PeakDb(m, 0, 0.01, rate), -30) << "silent in its first 10 ms";
+        if (n == 10) {
+            // The menu music swells up from nothing, heard at once all the same.
+            EXPECT_GT(PeakDb(m, 0, 0.01, rate), -50) << "silent in its first 10 ms";
+            EXPECT_LT(PeakDb(m, 0, 0.01, rate), -30) << "no swell: it starts on a beat";
+            EXPECT_GT(PeakDb(m, 0, 0.1, rate), -36) << "still faint after 100 ms";
+        } else {
+            EXPECT_GT(PeakDb(m, 0, 0.01, rate), -30) << "silent in its first 10 ms";
+        }
         EXPECT_LT(PeakDb(m, m.seconds - 0.005, m.seconds, rate), -30) << "ends with a click";
     }
 }
@@ -185,29 +252,77 @@ TEST_F(BuiltLibrary, NoSoundIsSilentOrClips) {
     }
 }
 
-TEST_F(BuiltLibrary, EffectsShareOneLoudnessAndTheMusicSitsAbout3LuUnder) {
-    std::vector<double> effects;
-    std::vector<double> music;
-    for (std::size_t n = 0; n < 12; ++n)
-        (kRoles[n].group == Group::Effect ? effects : music).push_back(measured[n].lufs);
-    const auto mean = [](const std::vector<double>& v) {
-        double sum = 0;
-        for (const double x : v)
-            sum += x;
-        return sum / static_cast<double>(v.size());
-    };
-    const double effectLufs = mean(effects);
+// The plan gives each role its loudness: the cues a player gives all the time lowest, the
+// landing in the middle, the reward on top, the music under the effects.
+TEST_F(BuiltLibrary, EachSoundSitsAtItsRolesLoudness) {
+    std::ifstream in(PLIMBO_TEST_SOUND_LIST);
+    mksdl::SoundList list;
+    ASSERT_EQ(mksdl::ReadSoundList(in, list), std::nullopt);
+    ASSERT_EQ(list.sounds.size(), 12u);
     for (std::size_t n = 0; n < 12; ++n) {
         SCOPED_TRACE(kRoles[n].name);
-        const double expected = kRoles[n].group == Group::Effect ? effectLufs : effectLufs - 3;
-        EXPECT_NEAR(measured[n].lufs, expected, 1.5);
+        EXPECT_NEAR(measured[n].lufs, list.lufs.at(list.sounds[n].group), 1.0);
     }
-    EXPECT_NEAR(mean(music), effectLufs - 3, 1.0);
+    // Quietest first: shift, turn, fast drop, landing, bite, row chime.
+    const std::size_t rising[] = {7, 0, 6, 3, 5, 1};
+    for (std::size_t k = 0; k + 1 < std::size(rising); ++k) {
+        SCOPED_TRACE(kRoles[rising[k]].name);
+        EXPECT_LT(measured[rising[k]].lufs + 1, measured[rising[k + 1]].lufs);
+    }
+    for (const std::size_t music : {9, 10, 11})
+        EXPECT_LT(measured[music].lufs + 3, measured[1].lufs) << "under the row chime";
+    // The jingle over the game-over tune sits under the other jingles.
+    EXPECT_LT(measured[4].lufs + 2, measured[8].lufs);
+    EXPECT_LT(measured[4].lufs + 2, measured[2].lufs);
+}
+
+// Left or Right held: the key repeats 25 times a second, each shift restarting the tick. The
+// train is no louder, over any 400 ms, than the row chime.
+TEST_F(BuiltLibrary, AHeldShiftStaysUnderTheRowChime) {
+    const Measured& shift = measured[7];
+    const std::size_t period = 44100 / 25;
+    const std::size_t frames = shift.samples.size() / shift.channels;
+    std::vector<float> train(3 * 44100 * shift.channels, 0.0f);
+    for (std::size_t k = 0; k < train.size() / shift.channels; ++k) {
+        if (k % period < frames) {
+            for (int c = 0; c < shift.channels; ++c)
+                train[k * shift.channels + c] = shift.samples[(k % period) * shift.channels + c];
+        }
+    }
+    const double held = LoudestMomentary(train, shift.channels);
+    const double row = LoudestMomentary(measured[1].samples, measured[1].channels);
+    EXPECT_LT(held, row);
+    EXPECT_GT(held, row - 12) << "still heard";
+}
+
+// Every effect and jingle keeps its character on a laptop's speaker: through a 250 Hz
+// high-pass it loses at most 6 LU.
+TEST_F(BuiltLibrary, EveryCueCarriesThroughASmallSpeaker) {
+    for (std::size_t n = 0; n < 9; ++n) {
+        SCOPED_TRACE(kRoles[n].name);
+        const Measured& m = measured[n];
+        EXPECT_LT(m.lufs - Lufs(ThroughASmallSpeaker(m.samples, m.channels), m.channels), 6.0);
+    }
+}
+
+// The menu music has dynamics: a quiet opening, a fuller middle.
+TEST_F(BuiltLibrary, MenuMusicHasALoudnessRangeOfAtLeast4Lu) {
+    const Measured& menu = measured[10];
+    const Meter meter = MeterOf(menu.channels, EBUR128_MODE_LRA);
+    ebur128_add_frames_float(meter.get(), menu.samples.data(),
+                             menu.samples.size() / static_cast<std::size_t>(menu.channels));
+    double range = 0;
+    ebur128_loudness_range(meter.get(), &range);
+    EXPECT_GE(range, 4.0);
 }
 
 TEST_F(BuiltLibrary, MenuMusicEndsInAShortTailSoItsRepeatIsNoBreak) {
     const Measured& menu = measured[10];
     const int rate = static_cast<int>(library->Sounds()[10].Format.SamplesPerSec);
+    // 22 bars of 2 s, less the 40 to 80 ms by which the attract timer's restart comes after
+    // the end on average: on the next downbeat.
+    EXPECT_GT(menu.seconds, 44 - 0.08);
+    EXPECT_LT(menu.seconds, 44 - 0.04);
     // It has died away by its last 50 ms, and the attract timer's restart comes within
     // 100 ms of its end: the listener hears the tune begin again, not a cut.
     EXPECT_LT(PeakDb(menu, menu.seconds - 0.05, menu.seconds, rate), -50);

@@ -1,13 +1,15 @@
 // plimbo-mksdl: makes the game's sound library from its sources in sounds/: scores played by a
 // General MIDI SoundFont and effects of our own synthesiser, each brought to its group's
-// loudness under a true-peak ceiling, written as 16-bit PCM at 44,100 Hz (or at 22,050 Hz for
-// a group the list says so of).
+// loudness under a true-peak ceiling, written as 16-bit PCM at 44,100 Hz.
 //
 //   plimbo-mksdl --list sounds/sounds.txt --midi DIR --soundfont FILE.sf2 --out dat/plimbo.sdl
 //                [--wav DIR]
 //
 // --midi holds each score's MIDI file (NAME.abc made into NAME.mid by abc2midi); --wav also
-// writes every sound as a WAV file, to listen to. Prints each sound's length, loudness and peak.
+// writes every sound as a WAV file, to listen to. Prints each sound's length, loudness (also
+// through a small speaker's high-pass) and true peak, the loudness of each train of repeats
+// against the sound it must stay under, and the long sounds' loudness range; fails when a
+// train or a small speaker's loudness is out of bounds.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +63,7 @@ Made Make(const SoundEntry& entry, const SoundList& list, const EffectBook& effe
     if (!entry.score.empty()) {
         const fs::path midi =
             fs::path(options.midi) / fs::path(entry.score).replace_extension(".mid");
-        made.error = RenderScore(midi.string(), options.soundFont, made.sound);
+        made.error = RenderScore(midi.string(), options.soundFont, list.feel, made.sound);
         if (made.error) return made;
     } else {
         const auto it = effects.find(entry.effect);
@@ -70,10 +72,6 @@ Made Make(const SoundEntry& entry, const SoundList& list, const EffectBook& effe
             return made;
         }
         made.sound = RenderEffect(it->second);
-    }
-    if (const auto rate = list.rates.find(entry.group);
-        rate != list.rates.end() && rate->second != made.sound.rate) {
-        HalveRate(made.sound);
     }
     TrimSilence(made.sound);
     FitLength(made.sound, entry.longest);
@@ -145,15 +143,32 @@ int main(int argc, char** argv) {
     }
     if (failed != 0) return failed;
 
+    // Each sound as the library holds it, in 16 bits, and as a small speaker plays it.
+    std::vector<RenderedSound> stored;
     std::vector<plimbo::TSoundRecord> records;
-    std::printf("plimbo-mksdl: sound  name         seconds   LUFS    dBTP  limited  unlimited\n");
+    std::printf(
+        "plimbo-mksdl: sound  name        seconds   LUFS  speaker   dBTP  limited  "
+        "unlimited\n");
     for (std::size_t k = 0; k < list.sounds.size(); ++k) {
         const SoundEntry& entry = list.sounds[k];
         const std::vector<std::int16_t> pcm = ToPcm16(made[k].sound);
+        stored.push_back(FromPcm16(pcm, made[k].sound.channels));
         const MasterReport& r = made[k].report;
-        std::printf("plimbo-mksdl: %5zu  %-11s %8.3f %6.1f %7.2f %5.1f dB %6.1f\n", k,
-                    entry.name.c_str(), made[k].sound.Seconds(), r.after.integrated,
+        // Without a small speaker in the list, the full band.
+        const double speaker = list.speakerHz > 0
+                                   ? Measure(HighPassed(stored.back(), list.speakerHz)).integrated
+                                   : r.after.integrated;
+        std::printf("plimbo-mksdl: %5zu  %-11s %7.3f %6.1f %7.1f %6.2f %5.1f dB %6.1f\n", k,
+                    entry.name.c_str(), made[k].sound.Seconds(), r.after.integrated, speaker,
                     r.after.truePeak, r.limitedDb, r.unlimited);
+        if (list.speakerGroups.contains(entry.group) &&
+            r.after.integrated - speaker > list.speakerLu) {
+            char reason[160];
+            std::snprintf(reason, sizeof reason,
+                          "sound %zu (%s) loses %.1f LU through a small speaker, more than %g", k,
+                          entry.name.c_str(), r.after.integrated - speaker, list.speakerLu);
+            failed = fail(options.list, reason);
+        }
         if (!options.wav.empty()) {
             const fs::path wav = fs::path(options.wav) / (entry.name + ".wav");
             if (auto error =
@@ -163,6 +178,35 @@ int main(int argc, char** argv) {
         }
         records.push_back(Record(entry, pcm, made[k].sound.channels, made[k].sound.rate));
     }
+    if (list.speakerHz > 0) {
+        std::printf("plimbo-mksdl: (speaker: the loudness through a %.0f Hz high-pass)\n",
+                    list.speakerHz);
+    }
+    for (std::size_t k = 0; k < list.sounds.size(); ++k) {
+        if (stored[k].Seconds() >= 10) {
+            std::printf("plimbo-mksdl: %s: loudness range %.1f LU\n", list.sounds[k].name.c_str(),
+                        LoudnessRange(stored[k]));
+        }
+    }
+    const auto byName = [&](const std::string& name) -> const RenderedSound& {
+        std::size_t k = 0;
+        while (list.sounds[k].name != name)
+            ++k;
+        return stored[k];
+    };
+    for (const Train& train : list.trains) {
+        const double loudest = LoudestMomentary(Repeated(byName(train.sound), train.perSecond, 3));
+        const double other = LoudestMomentary(byName(train.under));
+        std::printf(
+            "plimbo-mksdl: %s restarted %g times a second: %.1f LUFS at its loudest "
+            "(400 ms), %s %.1f\n",
+            train.sound.c_str(), train.perSecond, loudest, loudest < other ? "under" : "NOT under",
+            other);
+        if (loudest >= other) {
+            failed = fail(options.list, train.sound + " held is louder than " + train.under);
+        }
+    }
+    if (failed != 0) return failed;
     if (auto error = plimbo::WriteSoundLibrary(options.out, records)) {
         return fail(options.out, *error);
     }

@@ -10,8 +10,6 @@
 #include <memory>
 #include <numbers>
 
-#include "sound/kaiser.h"
-
 namespace plimbo::mksdl {
 namespace {
 
@@ -26,6 +24,17 @@ double DbOf(double amplitude) {
 }
 double AmplitudeOf(double db) {
     return std::pow(10.0, db / 20);
+}
+
+// A meter of the sound's own channels (a mono sound heard on both speakers).
+std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> Meter(const RenderedSound& sound,
+                                                               int mode) {
+    std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
+        ebur128_init(static_cast<unsigned>(sound.channels), static_cast<unsigned long>(sound.rate),
+                     static_cast<unsigned>(mode)),
+        [](ebur128_state* s) { ebur128_destroy(&s); });
+    if (sound.channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
+    return state;
 }
 
 // The loudest sample of frame `frame` over its channels.
@@ -103,11 +112,7 @@ void Limit(RenderedSound& sound, float ceiling) {
 }  // namespace
 
 Loudness Measure(const RenderedSound& sound) {
-    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(static_cast<unsigned>(sound.channels), static_cast<unsigned long>(sound.rate),
-                     EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
-        [](ebur128_state* s) { ebur128_destroy(&s); });
-    if (sound.channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
+    const auto state = Meter(sound, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
     ebur128_add_frames_float(state.get(), sound.samples.data(), sound.Frames());
     const auto block = static_cast<std::size_t>(sound.rate * 4 / 10);
     if (sound.Frames() < block) {
@@ -124,6 +129,81 @@ Loudness Measure(const RenderedSound& sound) {
     }
     result.truePeak = DbOf(peak);
     return result;
+}
+
+double LoudestMomentary(const RenderedSound& sound) {
+    const auto meter = Meter(sound, EBUR128_MODE_M);
+    // Every 10 ms, the last 400 ms; then 400 ms of silence after the end.
+    const auto step = static_cast<std::size_t>(sound.rate / 100);
+    const std::size_t frames = sound.Frames();
+    const std::vector<float> silence(step * sound.channels, 0.0f);
+    double loudest = -HUGE_VAL;
+    for (std::size_t at = 0; at < frames + 40 * step; at += step) {
+        if (at < frames) {
+            ebur128_add_frames_float(meter.get(), sound.samples.data() + at * sound.channels,
+                                     std::min(step, frames - at));
+        } else {
+            ebur128_add_frames_float(meter.get(), silence.data(), step);
+        }
+        double momentary = -HUGE_VAL;
+        if (at + step >= static_cast<std::size_t>(sound.rate * 4 / 10) &&
+            ebur128_loudness_momentary(meter.get(), &momentary) == EBUR128_SUCCESS) {
+            loudest = std::max(loudest, momentary);
+        }
+    }
+    return loudest;
+}
+
+double LoudnessRange(const RenderedSound& sound) {
+    const auto meter = Meter(sound, EBUR128_MODE_LRA);
+    ebur128_add_frames_float(meter.get(), sound.samples.data(), sound.Frames());
+    double range = 0;
+    ebur128_loudness_range(meter.get(), &range);
+    return range;
+}
+
+RenderedSound HighPassed(const RenderedSound& sound, double hz) {
+    RenderedSound out = sound;
+    // Two second-order sections (bilinear transform) with the Q of a fourth-order Butterworth.
+    for (const double q : {0.54119610, 1.30656296}) {
+        const double w = 2 * std::numbers::pi * hz / sound.rate;
+        const double alpha = std::sin(w) / (2 * q);
+        const double a0 = 1 + alpha;
+        const double b0 = (1 + std::cos(w)) / 2 / a0;
+        const double b1 = -(1 + std::cos(w)) / a0;
+        const double a1 = -2 * std::cos(w) / a0;
+        const double a2 = (1 - alpha) / a0;
+        for (int c = 0; c < sound.channels; ++c) {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (std::size_t k = 0; k < out.Frames(); ++k) {
+                float& sample = out.samples[k * sound.channels + c];
+                const double x = sample;
+                const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                sample = static_cast<float>(y);
+            }
+        }
+    }
+    return out;
+}
+
+RenderedSound Repeated(const RenderedSound& sound, double perSecond, double seconds) {
+    RenderedSound train;
+    train.channels = sound.channels;
+    train.rate = sound.rate;
+    const auto period = static_cast<std::size_t>(std::lround(sound.rate / perSecond));
+    const auto frames = static_cast<std::size_t>(seconds * sound.rate);
+    train.samples.assign(frames * sound.channels, 0.0f);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const std::size_t at = k % period;  // frames since the last restart
+        if (at >= sound.Frames()) continue;
+        for (int c = 0; c < sound.channels; ++c)
+            train.samples[k * sound.channels + c] = sound.samples[at * sound.channels + c];
+    }
+    return train;
 }
 
 void TrimSilence(RenderedSound& sound) {
@@ -147,40 +227,6 @@ void FitLength(RenderedSound& sound, double seconds) {
     if (sound.Frames() <= frames) return;
     sound.samples.resize(frames * static_cast<std::size_t>(sound.channels));
     FadeOut(sound, static_cast<std::size_t>(std::min(0.3, seconds / 4) * sound.rate));
-}
-
-void HalveRate(RenderedSound& sound) {
-    // A windowed sinc (Kaiser, beta 8) of 161 taps cut at 10.25 kHz: flat to 9.5 kHz, and
-    // 80 dB down from 11 kHz on, so that nothing folds back into the band that is kept.
-    constexpr int kHalf = 80;  // taps on each side of the middle one
-    constexpr double kBeta = 8;
-    const double cutoff = 10250.0 / sound.rate;  // cycles per sample
-    std::vector<double> taps(2 * kHalf + 1);
-    double total = 0;
-    for (int t = -kHalf; t <= kHalf; ++t) {
-        const double x = 2 * std::numbers::pi * cutoff * t;
-        const double r = static_cast<double>(t) / kHalf;
-        const double sinc = t == 0 ? 1 : std::sin(x) / x;
-        taps[static_cast<std::size_t>(t + kHalf)] = sinc * KaiserWindow(r, kBeta);
-        total += taps[static_cast<std::size_t>(t + kHalf)];
-    }
-    const std::size_t frames = sound.Frames();
-    const auto channels = static_cast<std::size_t>(sound.channels);
-    std::vector<float> halved((frames + 1) / 2 * channels);
-    for (std::size_t k = 0; k < halved.size() / channels; ++k) {
-        for (std::size_t c = 0; c < channels; ++c) {
-            double sum = 0;
-            for (int t = -kHalf; t <= kHalf; ++t) {
-                const auto at = static_cast<std::ptrdiff_t>(2 * k) + t;
-                if (at < 0 || at >= static_cast<std::ptrdiff_t>(frames)) continue;
-                sum += taps[static_cast<std::size_t>(t + kHalf)] *
-                       sound.samples[static_cast<std::size_t>(at) * channels + c];
-            }
-            halved[k * channels + c] = static_cast<float>(sum / total);
-        }
-    }
-    sound.samples = std::move(halved);
-    sound.rate /= 2;
 }
 
 std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceilingDbtp,

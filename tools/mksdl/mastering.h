@@ -21,13 +21,23 @@ struct Loudness {
 // silence followed it up to 400 ms, so a short click counts for its energy in that block.
 Loudness Measure(const RenderedSound& sound);
 
+// The loudest momentary loudness of the sound (over any 400 ms, EBU R128), in LUFS.
+double LoudestMomentary(const RenderedSound& sound);
+
+// The loudness range of the sound (EBU R128 LRA: how far its quiet and loud passages lie
+// apart), in LU.
+double LoudnessRange(const RenderedSound& sound);
+
+// The sound as a small speaker gives it, which gives nothing of the bass: through a
+// fourth-order Butterworth high-pass at `hz` (24 dB an octave).
+RenderedSound HighPassed(const RenderedSound& sound, double hz);
+
+// `seconds` of the sound restarted `perSecond` times a second, as a held key repeats it.
+RenderedSound Repeated(const RenderedSound& sound, double perSecond, double seconds);
+
 // Cuts the silence before the first sound and after the last (below -60 dB of the sound's
 // peak) and fades the last 30 ms out, so the sound starts at once and ends without a click.
 void TrimSilence(RenderedSound& sound);
-
-// The sound at half its rate: what lies above 10 kHz is filtered away first, so that it
-// does not fold back into the rest.
-void HalveRate(RenderedSound& sound);
 
 // A sound longer than `seconds` is faded out to end there, over its last quarter (at most
 // 0.3 seconds).

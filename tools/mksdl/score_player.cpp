@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace plimbo::mksdl {
 namespace {
@@ -55,49 +58,83 @@ using Owned = std::unique_ptr<T, Deleter<T>>;
 }  // namespace
 
 std::optional<std::string> RenderScore(const std::string& midiFile, const std::string& soundFont,
-                                       RenderedSound& sound) {
+                                       const Feel& feel, RenderedSound& sound) {
+    std::ifstream in(midiFile, std::ios::binary);
+    if (!in) return "cannot read the MIDI file " + midiFile;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<MidiEvent> events;
+    if (auto error = ReadMidi(bytes, events)) return midiFile + ": " + *error;
+    Humanise(events, feel);
+
     QuietLogs();
     std::unique_lock setUp(SetUpLock());
     const Owned<fluid_settings_t> settings(new_fluid_settings(), {&delete_fluid_settings});
     if (!settings) return "fluidsynth has no settings";
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kSoundRate);
-    // The player follows the samples rendered, not the clock: as fast as the machine goes.
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
     fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
     fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+    // Only the instruments a score plays are read from the SoundFont.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
 
     const Owned<fluid_synth_t> synth(new_fluid_synth(settings.get()), {&delete_fluid_synth});
     if (!synth) return "fluidsynth cannot make a synthesiser";
     if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
         return "cannot load the SoundFont " + soundFont;
     }
-    const Owned<fluid_player_t> player(new_fluid_player(synth.get()), {&delete_fluid_player});
-    if (!player || fluid_player_add(player.get(), midiFile.c_str()) == FLUID_FAILED) {
-        return "cannot read the MIDI file " + midiFile;
-    }
-    if (fluid_player_play(player.get()) == FLUID_FAILED) return "cannot play " + midiFile;
+    // The finest of its interpolations: the high notes of the bells and the cymbals stay clean.
+    fluid_synth_set_interp_method(synth.get(), -1, FLUID_INTERP_HIGHEST);
     setUp.unlock();
 
     sound.channels = 2;
     sound.samples.clear();
     float left[kBlockFrames];
     float right[kBlockFrames];
-    const auto append = [&] {
-        if (fluid_synth_write_float(synth.get(), kBlockFrames, left, 0, 1, right, 0, 1) != 0) {
-            return false;
-        }
-        for (int k = 0; k < kBlockFrames; ++k) {
-            sound.samples.push_back(left[k]);
-            sound.samples.push_back(right[k]);
+    // Renders up to frame `end`, a block at a time.
+    const auto renderTo = [&](std::size_t end) {
+        while (sound.Frames() < end) {
+            const auto n =
+                static_cast<int>(std::min<std::size_t>(kBlockFrames, end - sound.Frames()));
+            if (fluid_synth_write_float(synth.get(), n, left, 0, 1, right, 0, 1) != 0) return false;
+            for (int k = 0; k < n; ++k) {
+                sound.samples.push_back(left[k]);
+                sound.samples.push_back(right[k]);
+            }
         }
         return true;
     };
-    while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
-        if (!append()) return "fluidsynth failed while playing " + midiFile;
+    fluid_synth_t* s = synth.get();
+    for (const MidiEvent& event : events) {
+        if (!renderTo(static_cast<std::size_t>(std::lround(event.seconds * kSoundRate)))) {
+            return "fluidsynth failed while playing " + midiFile;
+        }
+        const int channel = event.channel;
+        switch (event.kind) {
+            case MidiKind::NoteOn:
+                fluid_synth_noteon(s, channel, event.data1, event.data2);
+                break;
+            case MidiKind::NoteOff:
+                fluid_synth_noteoff(s, channel, event.data1);
+                break;
+            case MidiKind::Control:
+                fluid_synth_cc(s, channel, event.data1, event.data2);
+                break;
+            case MidiKind::Program:
+                fluid_synth_program_change(s, channel, event.data1);
+                break;
+            case MidiKind::Pressure:
+                fluid_synth_channel_pressure(s, channel, event.data1);
+                break;
+            case MidiKind::Bend:
+                fluid_synth_pitch_bend(s, channel, event.data1);
+                break;
+        }
     }
+    // The tails of the last notes, until a block is quiet.
     const int tailBlocks = static_cast<int>(kLongestTailSeconds * kSoundRate / kBlockFrames);
     for (int block = 0; block < tailBlocks; ++block) {
-        if (!append()) return "fluidsynth failed while playing " + midiFile;
+        if (!renderTo(sound.Frames() + kBlockFrames)) {
+            return "fluidsynth failed while playing " + midiFile;
+        }
         const auto loudest =
             std::max_element(sound.samples.end() - 2 * kBlockFrames, sound.samples.end(),
                              [](float a, float b) { return std::abs(a) < std::abs(b); });

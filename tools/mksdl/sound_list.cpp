@@ -31,13 +31,28 @@ std::optional<std::string> ReadSoundList(std::istream& in, SoundList& list) {
             const auto lufs = w.size() == 3 ? Number(w[2]) : std::nullopt;
             if (!lufs || *lufs > 0 || *lufs < -70) return where + "loudness GROUP LUFS";
             list.lufs[w[1]] = *lufs;
-        } else if (w[0] == "rate") {
-            const auto rate = w.size() == 3 ? Number(w[2]) : std::nullopt;
-            if (!rate || (*rate != kSoundRate && *rate != kSoundRate / 2)) {
-                return where + "rate GROUP HZ (" + std::to_string(kSoundRate) + " or " +
-                       std::to_string(kSoundRate / 2) + ")";
+        } else if (w[0] == "feel") {
+            const auto velocity = w.size() == 3 ? Number(w[1]) : std::nullopt;
+            const auto ms = w.size() == 3 ? Number(w[2]) : std::nullopt;
+            if (!velocity || !ms || *velocity < 0 || *velocity > 40 || *ms < 0 || *ms > 30) {
+                return where + "feel VELOCITY MILLISECONDS (0 to 40, 0 to 30)";
             }
-            list.rates[w[1]] = static_cast<int>(*rate);
+            list.feel = {static_cast<int>(*velocity), *ms / 1000};
+        } else if (w[0] == "train") {
+            const auto perSecond = w.size() == 5 ? Number(w[2]) : std::nullopt;
+            if (!perSecond || *perSecond < 1 || *perSecond > 100 || w[3] != "under") {
+                return where + "train NAME PER_SECOND under NAME";
+            }
+            list.trains.push_back({w[1], *perSecond, w[4]});
+        } else if (w[0] == "small-speaker") {
+            const auto hz = w.size() >= 4 ? Number(w[1]) : std::nullopt;
+            const auto lu = w.size() >= 4 ? Number(w[2]) : std::nullopt;
+            if (!hz || !lu || *hz < 20 || *hz > 2000 || *lu <= 0) {
+                return where + "small-speaker HZ LU GROUP...";
+            }
+            list.speakerHz = *hz;
+            list.speakerLu = *lu;
+            list.speakerGroups = {w.begin() + 3, w.end()};
         } else if (w[0] == "true-peak") {
             const auto peak = w.size() == 2 ? Number(w[1]) : std::nullopt;
             if (!peak || *peak > 0) return where + "true-peak DBTP (0 or below)";
@@ -73,6 +88,20 @@ std::optional<std::string> ReadSoundList(std::istream& in, SoundList& list) {
         }
     }
     if (list.sounds.empty()) return "the list names no sounds";
+    const auto named = [&list](const std::string& name) {
+        for (const SoundEntry& entry : list.sounds) {
+            if (entry.name == name) return true;
+        }
+        return false;
+    };
+    for (const Train& train : list.trains) {
+        for (const std::string& name : {train.sound, train.under}) {
+            if (!named(name)) return "the train of " + train.sound + " names no sound " + name;
+        }
+    }
+    for (const std::string& group : list.speakerGroups) {
+        if (!list.lufs.contains(group)) return "small-speaker names no group " + group;
+    }
     return std::nullopt;
 }
 

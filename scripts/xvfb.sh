@@ -1,19 +1,27 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 (or
 # SIZE) on a free display number (Xvfb picks it and tells it). Sets DISPLAY and xvfb_pid;
-# fails when Xvfb does not start within 5 s (its messages are in WORK/xvfb.log).
+# fails when Xvfb ends or has not started within 30 s (its messages are in WORK/xvfb.log).
 # Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536 [XVFB_OPTION...]]
+#
+# -noreset: otherwise the server starts afresh each time its last client has gone, and a
+# client that connects meanwhile is refused. A probe that comes and goes before the game has
+# connected (xdotool looking for its window) is such a last client: on a busy machine the
+# game then found no display (1 start in 30 under load on two cores, none with -noreset).
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" \
+    # Gone first: a second server's file is made afresh only once its process has started,
+    # and until then the first one's number would be read.
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
-    local _
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
+    local end=$((SECONDS + 30))
+    until [[ -s $work/display ]]; do
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        ((SECONDS < end)) || return 1
         sleep 0.05
     done
-    [[ -s $work/display ]] || return 1
     export DISPLAY=":$(head -1 "$work/display")"
 }
 

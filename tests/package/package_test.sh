@@ -90,8 +90,12 @@ panel_top() { xwd -root -silent | convert xwd:- -crop 440x100+292+104 +repage "p
 same() { [[ $(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1) == 0 ]]; }
 shows() { panel_top now && same now "$1"; }
 changed() { panel_top now && ! same now "$1"; }
-sleep 0.5
-panel_top menu
+# Once the menu is drawn there (on a busy machine the window is black for a moment).
+menu_drawn() {
+    panel_top menu &&
+        (($(convert "$work/menu.png" -colorspace Gray -format '%[fx:int(255*maxima)]' info:) > 0))
+}
+within 20 menu_drawn || fail "the menu did not show"
 xdotool key F2
 within 5 changed menu || fail "F2 did not show the high-score panel"
 sleep 0.3

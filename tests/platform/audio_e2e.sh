@@ -34,13 +34,7 @@ readonly bytes_per_second=$((44100 * 2 * 2))
 # Starts the game writing its sound to $1 and waits for its window.
 start_game() {
     run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY=2
-    local _
-    for _ in $(seq 100); do
-        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-    fail "no window named Plimbo within 10 s"
+    within 30 find_window || fail "no window named Plimbo within 30 s"
 }
 
 bytes() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -53,11 +47,12 @@ quit_game() {
     ends_well
 }
 
-# Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes.
+# Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes: some
+# 12 s, 120 at most (a busy machine slows the disk driver's thread too).
 for_a_minute() {
-    local file=$1 action=$2 from=$3 end=$((SECONDS + 60))
+    local file=$1 action=$2 from=$3 end=$((SECONDS + 120))
     until (($(bytes "$file") >= from + 60 * bytes_per_second)); do
-        ((SECONDS < end)) || fail "less than a minute of sound after 60 s: $(bytes "$file") bytes"
+        ((SECONDS < end)) || fail "less than a minute of sound after 120 s: $(bytes "$file") bytes"
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         $action
     done

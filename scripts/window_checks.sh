@@ -48,6 +48,15 @@ find_window() {
 # The whole screen as $shots/NAME.png.
 shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
 
+# Takes the screenshot NAME until a message box is up in the middle of a 1024 x 768 screen, or
+# (message_box_gone) none is: its caption bar is the only dark blue of that colour there.
+caption_bar_pixels() {
+    convert "$shots/$1.png" -crop 300x200+362+284 +repage \
+        -fx 'r<0.05&&abs(g-0.141)<0.01&&abs(b-0.416)<0.01?1:0' -format '%[fx:round(mean*w*h)]' info:
+}
+message_box_up() { shot "$1" && (($(caption_bar_pixels "$1") > 100)); }
+message_box_gone() { shot "$1" && (($(caption_bar_pixels "$1") == 0)); }
+
 # Starts $game in FOLDER with the environment NAME=VALUE ..., its output in $work/game.log,
 # its process in $game_pid. In a sanitizer build, leaks inside the system libraries are not
 # the game's.

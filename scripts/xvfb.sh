@@ -1,6 +1,7 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 (or
-# SIZE) on a free display number (Xvfb picks it and tells it). Sets DISPLAY and xvfb_pid;
-# fails when Xvfb ends or has not started within 30 s (its messages are in WORK/xvfb.log).
+# SIZE) on a free display number (Xvfb picks it and tells it), 24 bits a pixel unless SIZE
+# says (as 1024x768x8). Sets DISPLAY and xvfb_pid; fails when Xvfb ends or has not started
+# within 30 s (its messages are in WORK/xvfb.log).
 # Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536 [XVFB_OPTION...]]
 #
 # -noreset: otherwise the server starts afresh each time its last client has gone, and a
@@ -10,10 +11,11 @@
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
+    [[ $size == *x*x* ]] || size+=x24
     # Gone first: a second server's file is made afresh only once its process has started,
     # and until then the first one's number would be read.
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
     local end=$((SECONDS + 30))

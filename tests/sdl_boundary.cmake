@@ -1,11 +1,12 @@
 # Fails when a source outside src/platform includes an SDL header: everything else must
-# build and run without SDL (the simulator and the tests drive the window headlessly).
+# build and run without SDL (the simulator and the tests drive the window headlessly). The
+# platform's own tests (tests/platform), built into the platform's test program, may.
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h
   ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/fuzz/*.cpp)
 set(offenders "")
 foreach(source IN LISTS sources)
-  if(source MATCHES "^src/platform/")
+  if(source MATCHES "^(src|tests)/platform/")
     continue()
   endif()
   file(STRINGS ${ROOT}/${source} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]SDL")

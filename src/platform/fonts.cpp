@@ -164,14 +164,22 @@ int LineHeight(const Face& face) {
     return face.Height();
 }
 
-SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+namespace {
+
+// Where a line's glyphs go, from the pen's start: each glyph's first column, and the columns
+// the line covers from `left` to `right` (pixels).
+struct PlacedLine {
     struct Placed {
         const Face::Glyph* glyph;
-        int x;  // of the glyph's first column, from the pen's start
+        int x;
     };
     std::vector<Placed> placed;
     int left = 0;
     int right = 0;
+};
+
+PlacedLine Place(Face& face, std::string_view text) {
+    PlacedLine line;
     FT_Pos pen = 0;  // 1/64 pixels
     FT_UInt previous = 0;
     for (std::size_t at = 0; at < text.size() && pen < kWidestLine * 64;) {
@@ -180,15 +188,30 @@ SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
         if (glyph == nullptr) continue;
         pen += face.Kerning(previous, index);
         const int x = Floor(pen) + glyph->left;
-        placed.push_back({glyph, x});
-        left = std::min(left, x);
-        right = std::max(right, x + glyph->width);
+        line.placed.push_back({glyph, x});
+        line.left = std::min(line.left, x);
+        line.right = std::max(line.right, x + glyph->width);
         pen += glyph->advance;
         // A line of spaces is as wide as they are.
-        right = std::max(right, Floor(pen));
+        line.right = std::max(line.right, Floor(pen));
         previous = index;
     }
-    right = std::min<int>(right, kWidestLine);
+    line.right = std::min<int>(line.right, kWidestLine);
+    return line;
+}
+
+}  // namespace
+
+int LineWidth(Face& face, std::string_view text) {
+    const PlacedLine line = Place(face, text);
+    return std::max(0, line.right - line.left);
+}
+
+SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+    const PlacedLine line = Place(face, text);
+    const auto& placed = line.placed;
+    const int left = line.left;
+    const int right = line.right;
     if (right <= left) return nullptr;
 
     // Coverage first, a byte a pixel: where glyphs overlap the fuller one wins, and rows
@@ -196,7 +219,7 @@ SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
     const int width = right - left;
     const int height = face.Height();
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height);
-    for (const Placed& p : placed) {
+    for (const PlacedLine::Placed& p : placed) {
         const Face::Glyph& g = *p.glyph;
         const int x0 = p.x - left;
         const int y0 = face.Ascent() - g.top;

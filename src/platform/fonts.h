@@ -78,6 +78,9 @@ class Face {
 // A line's height in pixels.
 int LineHeight(const Face& face);
 
+// How wide RenderLine draws the line, in pixels, without drawing it.
+int LineWidth(Face& face, std::string_view text);
+
 // The line as a surface in SDL_PIXELFORMAT_ARGB8888: `colour` in every pixel, the glyphs'
 // coverage in alpha, as wide as its glyphs reach and Height() high with the baseline
 // Ascent() from the top. Characters the face lacks show its .notdef glyph; bytes that are

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -20,15 +21,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/compose_cache.h"
 #include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/painter.h"
+#include "platform/quit_signals.h"
 #include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "sound/sound_library.h"
+#include "toolkit/message_box.h"
 #include "ui/artwork.h"
 #include "ui/main_form.h"
 
@@ -107,6 +109,15 @@ std::string OnlyInvisibleDriver() {
            (display != nullptr ? display : "") + "), only SDL's \"" + driver + "\" driver";
 }
 
+// Why the window has no framebuffer to draw into.
+std::string NoFramebuffer() {
+    std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
+    SDL_DisplayMode mode{};
+    const int bits = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? SDL_BITSPERPIXEL(mode.format) : 0;
+    if (bits > 0) why += ", on a screen of " + std::to_string(bits) + " bits a pixel";
+    return why + "; the game draws on screens of 15 bits a pixel or more";
+}
+
 // SDL itself, started with only what the game uses: the joystick, controller, haptic and
 // sensor subsystems would make SDL poll every millisecond.
 class SdlSession {
@@ -118,6 +129,8 @@ class SdlSession {
         SDL_SetHint(SDL_HINT_APP_NAME, "Plimbo");
         // SDL holds the screensaver off from the start; the game does only while a game runs.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The quit signals are the game's (QuitSignals).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
         if (!ok_) std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
     }
@@ -215,7 +228,8 @@ class GameLoop {
             while (!Ended() && SDL_PollEvent(&event))
                 Handle(event);
             if (Ended()) break;
-            Deliver([&] { window.GetTimers().RunDue(Now()); });
+            // A message box holds the game's time still until it is dismissed.
+            if (!box_) Deliver([&] { window.GetTimers().RunDue(Now()); });
             if (Ended()) break;
             DrawIfNeeded();
             if (Ended()) break;
@@ -226,18 +240,21 @@ class GameLoop {
             }
             if (SDL_WaitEventTimeout(&event, Timeout())) Handle(event);
         }
-        return 0;
+        return status_;
     }
 
   private:
     std::uint64_t Now() const { return SDL_GetTicks64() - start_; }
 
-    bool Ended() const { return quit_ || form_->window.Closed(); }
+    // A window closed under a message box ends once the box is dismissed.
+    bool Ended() const {
+        return quit_ || QuitSignals::Requested() || (form_->window.Closed() && !box_);
+    }
 
     // Milliseconds until the next timer falls due (or the work after the first frame);
     // -1 (wait for an event) when none will.
     int Timeout() const {
-        auto due = form_->window.GetTimers().NextDue();
+        auto due = box_ ? std::nullopt : form_->window.GetTimers().NextDue();
         if (!afterFirstFrameDone_) {
             due = std::min(due.value_or(std::numeric_limits<std::uint64_t>::max()),
                            firstFrameAt_ + kExposureWait);
@@ -259,6 +276,12 @@ class GameLoop {
                 break;
             case SDL_KEYDOWN:
                 if (!heldKeys_.Counts(event.key.keysym.scancode)) break;
+                if (box_) {
+                    // A key held from before the box came up does not dismiss it unread.
+                    if (event.key.repeat == 0)
+                        ToBox([&] { box_->KeyDown(VirtualKeyOf(event.key.keysym.scancode)); });
+                    break;
+                }
                 // Auto-repeats count as key-downs too.
                 if (const int key = VirtualKeyOf(event.key.keysym.scancode); key != 0) {
                     Deliver([&] { window.KeyDown(key, true); });
@@ -271,10 +294,13 @@ class GameLoop {
                 heldKeys_.SystemEvent(event.syswm.msg);
                 break;
             case SDL_TEXTINPUT:
-                Deliver([&] { window.TypeText(event.text.text); });
+                if (!box_) Deliver([&] { window.TypeText(event.text.text); });
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                if (box_) {
+                    ToBox([&] { box_->Click(event.button.x / scale_, event.button.y / scale_); });
+                } else {
                     Deliver(
                         [&] { window.Click(event.button.x / scale_, event.button.y / scale_); });
                 }
@@ -298,6 +324,7 @@ class GameLoop {
                 const int height = event.data2 / scale_;
                 if (width != window.Width() || height != window.Height()) {
                     Deliver([&] { window.Resize(width, height); });
+                    if (box_) box_->Centre();
                 }
                 break;
             }
@@ -332,10 +359,33 @@ class GameLoop {
             window.ShowMessage(error.what());
         }
         if (window.TakeMaximiseRequest()) Maximise();
-        for (const std::string& message : window.TakeMessages()) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, window.Caption().c_str(),
-                                     ShownText(message).c_str(), sdlWindow_);
-        }
+        for (std::string& message : window.TakeMessages())
+            messages_.push_back(std::move(message));
+        if (!box_) ShowNextMessage();
+        Chores();
+    }
+
+    // A step the message box on view takes; once it is dismissed, the next message shows.
+    template <class Step>
+    void ToBox(Step&& step) {
+        step();
+        if (box_->Dismissed()) ShowNextMessage();
+        Chores();
+    }
+
+    // Modal message boxes are drawn in the window itself, one at a time, in the order the
+    // handlers asked for them: the event loop goes on meanwhile, so that the window is drawn
+    // and a quit signal is heard.
+    void ShowNextMessage() {
+        box_.reset();
+        if (messages_.empty()) return;
+        box_.emplace(form_->window, ShownText(messages_.front()), painter_.Metrics());
+        messages_.pop_front();
+    }
+
+    // What the platform keeps in step with the window after each step.
+    void Chores() {
+        tk::Window& window = form_->window;
         // The desktop may blank the screen, except while a game runs.
         const bool screensaver = !form_->GameRunning();
         if (screensaver != (SDL_IsScreenSaverEnabled() == SDL_TRUE)) {
@@ -412,7 +462,11 @@ class GameLoop {
         if (window.NeedsRedraw() || SDL_UpdateWindowSurface(sdlWindow_) != 0) {
             SDL_Surface* framebuffer = SDL_GetWindowSurface(sdlWindow_);
             if (framebuffer == nullptr) {
-                std::fprintf(stderr, "Plimbo: the window's framebuffer: %s\n", SDL_GetError());
+                // Nothing can be shown (SDL has no framebuffer for an 8-bit display, for one):
+                // the game ends rather than run unseen.
+                std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer().c_str());
+                quit_ = true;
+                status_ = 1;
                 return;
             }
             if (exposed_) painter_.RedrawAll();
@@ -464,8 +518,11 @@ class GameLoop {
     HeldKeys heldKeys_;
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;
+    std::deque<std::string> messages_;  // those waiting behind the one on view
+    std::optional<tk::MessageBox> box_;
     bool exposed_ = false;
     bool quit_ = false;
+    int status_ = 0;  // the process's, once the loop ends
     bool firstFrameDrawn_ = false;
     std::uint64_t firstFrameAt_ = 0;
     bool shownWhole_ = false;  // exposed since the first frame, and shown
@@ -491,8 +548,9 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
+    // Before any thread starts, so that every thread leaves the signals to it.
+    QuitSignals quitSignals;
     NameTheSessionBus();
-    NameTheComposeCache();
     // The first frame's picture (at 1x, the common case) and the sound library are read on
     // threads of their own while SDL starts up: it spends most of that time waiting on the
     // display.
@@ -500,6 +558,7 @@ int RunGame() {
     SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     if (!sdl.Ok()) return 1;
+    if (QuitSignals::Requested()) return 0;
     if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
@@ -525,8 +584,8 @@ int RunGame() {
         GameLoop loop(window.get(), scale, std::move(menuAhead), sounds);
         return loop.Run();
     } catch (const std::exception& error) {
+        // The window's own message boxes need the window and its loop, which are gone.
         std::fprintf(stderr, "Plimbo: %s\n", error.what());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Plimbo", error.what(), window.get());
         return 1;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 using tk::Rect;
 using tk::Rgb;
 
-constexpr Rgb kFace{212, 208, 200};  // buttons, disabled edit boxes
+constexpr Rgb kFace = tk::kButtonFace;
 constexpr Rgb kShadow{128, 128, 128};
 constexpr Rgb kDarkShadow{64, 64, 64};
 constexpr Rgb kDisabledText{128, 128, 128};
@@ -209,15 +209,22 @@ void Painter::Paint(const tk::Window& window, SDL_Surface* target) {
     steps_.clear();
     target_ = target;
     if (target != lastTarget_) redrawAll_ = true;
-    const Rect all{0, 0, window.Width(), window.Height()};
-    const std::size_t first = TopCover(window, 0, 0, all);
     const int width = target->w;
     const int height = target->h;
-    // A screen that is no whole multiple of the scale keeps a strip that no window pixel covers.
-    if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
-        FillStep({0, 0, width, height}, window.Colour());
+    if (const tk::Component* box = window.Closed() ? window.Modal() : nullptr) {
+        // The window is gone but for its last message box, which lies over the whole screen.
+        FillStep({0, 0, width, height}, tk::kBlack);
+        PaintComponent(*box, 0, 0, {0, 0, width / scale_, height / scale_});
+    } else {
+        const Rect all{0, 0, window.Width(), window.Height()};
+        const std::size_t first = TopCover(window, 0, 0, all);
+        // A screen that is no whole multiple of the scale keeps a strip that no window pixel
+        // covers.
+        if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
+            FillStep({0, 0, width, height}, window.Colour());
+        }
+        PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
     }
-    PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
     FindChanges(width, height);
     for (const SDL_Rect& area : changed_)
         Draw(area);
@@ -566,6 +573,18 @@ SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     }
     const Face* face = fonts_.Get(font, scale_);
     return {0, face != nullptr ? inWindow(LineHeight(*face)) : 0};
+}
+
+tk::TextMetrics Painter::Metrics() {
+    const auto inWindow = [this](int screen) { return (screen + scale_ - 1) / scale_; };
+    return {[this, inWindow](std::string_view text, const tk::Font& font) {
+                Face* face = fonts_.Get(font, scale_);
+                return face != nullptr ? inWindow(LineWidth(*face, text)) : 0;
+            },
+            [this, inWindow](const tk::Font& font) {
+                const Face* face = fonts_.Get(font, scale_);
+                return face != nullptr ? inWindow(LineHeight(*face)) : 0;
+            }};
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
 namespace plimbo::platform {
@@ -79,6 +80,9 @@ class Painter {
 
     // The size of a caption in a font, in window pixels (rounded up).
     SDL_Point TextSize(const std::string& text, const tk::Font& font);
+    // How a message box lays out its text: the width of a line and the height of lines, in
+    // window pixels (rounded up), measured without drawing.
+    tk::TextMetrics Metrics();
 
     // What the cached texts take: their pixels and keys, in bytes.
     std::size_t TextCacheBytes() const { return textBytes_; }

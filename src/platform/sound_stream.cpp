@@ -81,11 +81,15 @@ void SoundStream::Feed() {
         const std::size_t got = rest_.File->ReadAt(rest_.Offset + at, ring_.get() + slot, n, error);
         if (got < n) {
             std::memset(ring_.get() + slot + got, 0, n - got);
-            if (!told_) {
+            // A change is the file's, told once for all its sounds; other failures are each
+            // sound's own.
+            const bool tell =
+                error == TSoundFile::kChanged ? rest_.File->FirstToTellOfChange() : !told_;
+            if (tell) {
                 std::fprintf(stderr, "Plimbo: reading the sound library: %s; silence from there\n",
-                             error != 0 ? std::strerror(error) : "the file ends early");
-                told_ = true;
+                             SoundReadFailure(error).c_str());
             }
+            told_ = true;
         }
         at += n;
     }

@@ -131,7 +131,7 @@ class TFileSource {
     // A failed read's reason; nullopt when the file only ended early.
     std::optional<std::string> Error() const {
         if (error_ == 0) return std::nullopt;
-        return std::string("Cannot read the sound library file: ") + std::strerror(error_);
+        return "Cannot read the sound library file: " + SoundReadFailure(error_);
     }
 
   private:
@@ -185,13 +185,45 @@ std::optional<std::string> ReadLibrary(Source& in, std::vector<TSoundRecord>& so
 
 }  // namespace
 
+TSoundFile::TSoundFile(int fd) : fd_(fd) {
+    struct stat status {};
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0) {
+        known_ = true;
+        size_ = status.st_size;
+        modifiedSeconds_ = status.st_mtim.tv_sec;
+        modifiedNanoseconds_ = status.st_mtim.tv_nsec;
+    }
+}
+
 TSoundFile::~TSoundFile() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool TSoundFile::Changed() const {
+    if (changed_.load()) return true;
+    struct stat status {};
+    if (!known_ || ::fstat(fd_, &status) != 0) return false;  // a read tells what is wrong
+    if (status.st_size == size_ && status.st_mtim.tv_sec == modifiedSeconds_ &&
+        status.st_mtim.tv_nsec == modifiedNanoseconds_) {
+        return false;
+    }
+    changed_.store(true);
+    return true;
+}
+
+std::string SoundReadFailure(int error) {
+    if (error == 0) return "the file ends early";
+    if (error == TSoundFile::kChanged) return "the file has changed since the game read it";
+    return std::strerror(error);
 }
 
 std::size_t TSoundFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n,
                                int& error) const {
     error = 0;
+    if (Changed()) {
+        error = kChanged;
+        return 0;
+    }
     std::size_t done = 0;
     while (done < n) {
         const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));

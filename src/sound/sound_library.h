@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,20 +78,46 @@ class TSoundData {
 // The library file, kept open by its descriptor for as long as a sound may still be read from
 // it: renaming or replacing the file at its path changes nothing then. Read with pread only,
 // from any thread: a file cut short meanwhile reads short, and mapping it would mean a SIGBUS.
+// A file written over while the game runs (a copy over it, dd) is read no more: its bytes
+// could be anything, and played as sound they would be noise at full scale.
 class TSoundFile {
   public:
-    explicit TSoundFile(int fd) : fd_(fd) {}  // takes the descriptor over
+    // Takes the descriptor over, and notes the file's size and modification time as they are.
+    explicit TSoundFile(int fd);
     ~TSoundFile();
     TSoundFile(const TSoundFile&) = delete;
     TSoundFile& operator=(const TSoundFile&) = delete;
 
+    // What ReadAt gives as `error` for a file that has changed since it was opened.
+    static constexpr int kChanged = -1;
+
     // Reads up to `n` bytes at `offset` into `out`; returns how many it read: fewer where the
-    // file ends, and then `error` is 0, or the errno of a failed read.
+    // file ends (`error` is 0) or a read fails (its errno), and none once the file has changed
+    // since it was opened (kChanged).
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) const;
+
+    // The file's size or modification time is not what it was when it was opened, now or at
+    // any time it was asked before. (Its change time is not asked: an update that renames a
+    // new file into place unlinks this one, which sets that time and leaves every byte as it
+    // was.)
+    bool Changed() const;
+
+    // True the first time it is asked, and never again: a change is told once for the file.
+    bool FirstToTellOfChange() const { return !changeTold_.exchange(true); }
 
   private:
     int fd_;
+    bool known_ = false;  // fstat answered when the file was opened
+    std::int64_t size_ = 0;
+    std::int64_t modifiedSeconds_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
+    mutable std::atomic<bool> changed_{false};
+    mutable std::atomic<bool> changeTold_{false};
 };
+
+// Why a read of the library file came up short, as ReadAt's `error` tells: "the file ends
+// early", "the file has changed since the game read it", or the system's text.
+std::string SoundReadFailure(int error);
 
 // Bytes of a sound left in the library file, to be read when they play.
 struct TSoundExtent {

@@ -27,6 +27,8 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kGrey{128, 128, 128};
 inline constexpr Rgb kAqua{0, 255, 255};
+// The face of buttons, disabled edit boxes and message boxes.
+inline constexpr Rgb kButtonFace{212, 208, 200};
 
 // Built-in artwork is rendered at the picture's own size and at twice that size.
 inline constexpr int kLargestArtworkScale = 2;

@@ -42,6 +42,8 @@ class Window : public Component {
 
     // The screen the window is on, as the platform reports it (pixels): what Maximise takes.
     void SetScreenSize(int width, int height);
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
 
     // Events from the platform (or the simulator).
     void Activate();  // the first activation runs the activation handler; later ones nothing
@@ -72,6 +74,10 @@ class Window : public Component {
     // Modal message boxes: queued here, shown by the platform when the handler returns.
     void ShowMessage(std::string text);
     std::vector<std::string> TakeMessages();
+    // The message box on view (toolkit/message_box.h), nullptr when there is none. Once the
+    // window is closed, it is all that is drawn of it.
+    const Component* Modal() const { return modal_; }
+    void SetModal(const Component* box) { modal_ = box; }
 
     void Close() { closed_ = true; }
     bool Closed() const { return closed_; }
@@ -100,6 +106,7 @@ class Window : public Component {
     Timers timers_;
     Component* focus_ = nullptr;
     std::vector<std::string> messages_;
+    const Component* modal_ = nullptr;
     int screenWidth_ = 1024;
     int screenHeight_ = 768;
     bool activated_ = false;

@@ -8,8 +8,13 @@
 //   plimbo-audio-check loud RAW                  RAW went past the limiter's threshold (so
 //                                                sounds overlapped) and never reached full
 //                                                scale
+//   plimbo-audio-check no-louder RAW LIBRARY SOUND
+//                                                no tenth of a second of RAW is louder (RMS)
+//                                                than the loudest of SOUND, played whole,
+//                                                and no sample passes its peak
 //
 // Prints what it found; exits with 1 and the reason when the check fails.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,18 +120,69 @@ int CheckLoud(const std::vector<std::int16_t>& heard) {
     return 0;
 }
 
+// The root mean square of a stretch of samples.
+double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t k = from; k < to; ++k)
+        sum += static_cast<double>(samples[k]) * samples[k];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
+}
+
+// The loudest tenth of a second (RMS) and the peak of a stretch of samples.
+struct Loudness {
+    double rms = 0;
+    int peak = 0;
+};
+Loudness Measure(const std::vector<std::int16_t>& samples) {
+    const std::size_t tenth = kMixRate * kMixChannels / 10;
+    Loudness loudness;
+    for (std::size_t at = 0; at + tenth <= samples.size(); at += tenth)
+        loudness.rms = std::max(loudness.rms, Rms(samples, at, at + tenth));
+    for (const std::int16_t s : samples)
+        loudness.peak = std::max(loudness.peak, std::abs(int{s}));
+    return loudness;
+}
+
+int CheckNoLouder(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                  int sound) {
+    plimbo::TDGCSoundLib library;
+    if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
+    if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
+    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+    if (!voice) return Fail("the sound cannot be played");
+    // The whole sound as the game's mixer plays it alone.
+    plimbo::platform::Mixer mixer;
+    mixer.SetVoices({*voice});
+    mixer.Play(0);
+    std::vector<std::int16_t> whole(voice->Frames() * kMixChannels);
+    mixer.Mix(whole.data(), voice->Frames());
+    const Loudness music = Measure(whole);
+    const Loudness output = Measure(heard);
+    std::printf(
+        "sound %d: loudest tenth of a second %.0f RMS, peak %d; the %.1f s heard: %.0f "
+        "RMS, peak %d\n",
+        sound, music.rms, music.peak, Seconds(heard.size()), output.rms, output.peak);
+    if (output.rms > music.rms || output.peak > music.peak) {
+        return Fail("the output is louder than sound " + std::to_string(sound));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (!((command == "music" && argc == 5) || (command == "loud" && argc == 3))) {
+    if (!((command == "music" && argc == 5) || (command == "loud" && argc == 3) ||
+          (command == "no-louder" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
-                     "       plimbo-audio-check loud RAW\n");
+                     "       plimbo-audio-check loud RAW\n"
+                     "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
     }
     const auto heard = ReadRaw(argv[2]);
     if (!heard) return Fail(std::string(argv[2]) + ": cannot read it");
     if (command == "music") return CheckMusic(*heard, argv[3], std::atoi(argv[4]));
+    if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
     return CheckLoud(*heard);
 }

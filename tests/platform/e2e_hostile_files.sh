@@ -57,18 +57,11 @@ mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
 mkfifo "$work/run/highscr.qwe"
 start_game
-# The message box is a second window of that name, over the (still black) game window; with
-# no window manager it takes the keyboard only when given it.
-box=
-# Shown: a window made but not yet mapped (a busy machine) cannot take the focus.
-find_box() {
-    box=$(xwininfo -root -tree | awk '/"Plimbo": \(\)/ { print $1; exit }')
-    [[ -n $box ]] && xwininfo -id "$box" | grep -q 'Map State: IsViewable'
-}
-within 20 find_box || fail "no message box within 20 s with a pipe as highscr.qwe"
-shot pipe-message
-xdotool windowfocus "$box" key Return
+within 30 find_window || fail "no window named Plimbo within 30 s"
+within 20 message_box_up pipe-message || fail "no message box within 20 s with a pipe as highscr.qwe"
+xdotool key Return
 # The menu picture comes up in the middle of the screen.
+within 20 message_box_gone pipe-menu || fail "Enter did not dismiss the message box"
 within 20 until_lit pipe-menu 500 370 24 24 || fail "no menu after the message box was dismissed"
 xdotool key Escape
 ends_well

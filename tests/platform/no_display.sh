@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# The real game with no display to show its window on: it must end at once with status 1 and
-# say why in exactly one line on standard error, instead of running unseen.
+# The real game with no display to show its window on, or none it can draw on: it must end at
+# once with status 1 and say why in exactly one line on standard error, instead of running
+# unseen.
 #
 #   no_display.sh GAME
 #
-# Twice: with DISPLAY and WAYLAND_DISPLAY unset, and with DISPLAY naming an X server that is
+# Three times: with DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is
 # not there (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, so that the Wayland
-# library has nothing of its own to say). SDL_VIDEODRIVER is unset: a driver named there is
-# the player's choice.
+# library has nothing of its own to say); and on an X server of 8 bits a pixel, for which SDL
+# makes no window framebuffer. SDL_VIDEODRIVER is unset: a driver named there is the player's
+# choice. Needs Xvfb for the last.
 set -euo pipefail
 
 game=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
+plimbo_work_folder
 mkdir -p "$work/run/dat" "$work/runtime"
 chmod 700 "$work/runtime"
 
@@ -37,4 +39,6 @@ check() {
 
 check "no DISPLAY" -u DISPLAY
 check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
-echo "PASS: status 1 and one line on standard error, both times"
+plimbo_start_xvfb "$work" 1024x768x8 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+check "an 8-bit display" SDL_AUDIODRIVER=dummy
+echo "PASS: status 1 and one line on standard error, every time"

@@ -219,27 +219,66 @@ TEST_F(Streamed, AFileReplacedAtItsPathPlaysOn) {
     }
 }
 
-// Cut short while the game runs, the file plays silence from the cut on, says so once, and
-// every sound still ends in time.
-TEST_F(Streamed, AFileCutShortPlaysSilenceFromTheCut) {
-    // Sound 0, mono at 44,100 Hz, starts after the file's and its own header; cut 0.5 s in.
-    constexpr std::size_t kCutFrames = kMixRate / 2;
-    std::filesystem::resize_file(path, 8 + 44 + 2 * kCutFrames);
-    Both([](Mixer& m) { m.Play(0); });
-    ::testing::internal::CaptureStderr();
-    for (std::size_t done = 0; done < kCutFrames; done += 1000) {
-        Feed();
-        ASSERT_TRUE(MixAlike(std::min<std::size_t>(1000, kCutFrames - done)));
+// Changed on disk while the game runs (cut short, written over in place, grown), the file is
+// read no more: whatever it now holds, the streamed rest plays silence, said once for the file
+// however many sounds stream from it, and every sound still ends in time.
+TEST_F(Streamed, AFileChangedOnDiskPlaysSilenceFromThere) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
+        {"written over in place",
+         [](const std::filesystem::path& p) {
+             // Full-scale noise over every sound's samples, the size kept.
+             const int fd = ::open(p.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             const Bytes loud(std::filesystem::file_size(p) - 100, 0x7F);
+             ASSERT_EQ(::pwrite(fd, loud.data(), loud.size(), 100),
+                       static_cast<ssize_t>(loud.size()));
+             ::close(fd);
+         }},
+        {"grown",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary | std::ios::app) << "more";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // Written an hour ago: a change now shows in the modification time, however coarse
+        // the file system's clock.
+        const auto anHourAgo =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(path, anHourAgo);
+        ASSERT_EQ(fromFile.LoadFromFile(path.string()), std::nullopt);
+        std::vector<Voice> voices;
+        for (std::size_t k = 0; k < 4; ++k)
+            voices.push_back(RecordVoice(fromFile.Sounds()[k], &signals[k]));
+        streamed.SetVoices(std::move(voices));
+        // Two sounds stream, mono and stereo at 44,100 Hz: heads of 11,025 frames.
+        Both([](Mixer& m) {
+            m.Play(0);
+            m.Play(1);
+        });
+        ASSERT_TRUE(MixAlike(2000)) << "before the change";
+        c.change(path);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(MixAlike(11025 - 2000)) << "the heads, from memory";
+        std::vector<std::int16_t> out(1024 * kMixChannels);
+        while (streamed.Voices()[0].playing || streamed.Voices()[1].playing) {
+            Feed();
+            streamed.Mix(out.data(), 1024);
+            ASSERT_EQ(out, std::vector<std::int16_t>(out.size(), 0));
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Plimbo: reading the sound library: the file has changed since the game read "
+                  "it; silence from there\n");
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_EQ(streamed.Voices()[k].position, streamed.Voices()[k].Frames());
     }
-    std::vector<std::int16_t> out(1024 * kMixChannels);
-    while (streamed.Voices()[0].playing) {
-        Feed();
-        streamed.Mix(out.data(), 1024);
-        ASSERT_EQ(out, std::vector<std::int16_t>(out.size(), 0));
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Plimbo: reading the sound library: the file ends early; silence from there\n");
-    EXPECT_EQ(streamed.Voices()[0].position, streamed.Voices()[0].Frames());
 }
 
 // A read that fails gives silence too, with the system's reason.

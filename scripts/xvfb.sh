@@ -7,13 +7,14 @@
 # -noreset: otherwise the server starts afresh each time its last client has gone, and a
 # client that connects meanwhile is refused. A probe that comes and goes before the game has
 # connected (xdotool looking for its window) is such a last client: on a busy machine the
-# game then found no display (1 start in 30 under load on two cores, none with -noreset).
+# game then found no display (1 start in 100 on two busy cores; none in 100 with -noreset).
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
     [[ $size == *x*x* ]] || size+=x24
     # Gone first: a second server's file is made afresh only once its process has started,
-    # and until then the first one's number would be read.
+    # and until then the first one's number would be read (9 second starts in 200 on two busy
+    # cores gave a display that was not there, or none).
     rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &

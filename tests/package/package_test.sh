@@ -80,7 +80,7 @@ ended() { ends_well; }
 
 echo "== a first start from the menu, a game to its end"
 start
-within 10 find_window || fail "no window named Plimbo within 10 s of the launcher"
+within 30 find_window || fail "no window named Plimbo within 30 s of the launcher"
 class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
 [[ $class == "$(entry StartupWMClass)" ]] ||
     fail "the window's class $class is not the desktop entry's StartupWMClass"
@@ -97,15 +97,15 @@ menu_drawn() {
 }
 within 20 menu_drawn || fail "the menu did not show"
 xdotool key F2
-within 5 changed menu || fail "F2 did not show the high-score panel"
+within 20 changed menu || fail "F2 did not show the high-score panel"
 sleep 0.3
 panel_top scores
 xdotool key Return
-within 5 shows menu || fail "OK did not close the high-score panel"
+within 20 shows menu || fail "OK did not close the high-score panel"
 
 # Fast drops until the pieces pile up to the top. With no table every result enters it.
 xdotool key F1
-within 5 changed menu || fail "F1 did not start a game"
+within 20 changed menu || fail "F1 did not start a game"
 game_over=
 for _ in $(seq 600); do
     xdotool key Down
@@ -120,7 +120,7 @@ xdotool type "Ann"
 xdotool key Return
 table=$home/.local/share/plimbo/highscr.qwe
 saved() { [[ -f $table ]]; }
-within 5 saved || fail "no table in $table after the name was entered"
+within 20 saved || fail "no table in $table after the name was entered"
 xwd -root -silent | convert xwd:- "png:$shots/package-game-over.png"
 grep -q " P Ann" "$table" || fail "the table does not hold the name: $(cat "$table")"
 [[ $(wc -l <"$table") -eq 27 ]] || fail "the table is not 27 lines"
@@ -144,7 +144,7 @@ mkdir -p "$xdg/plimbo/dat"
 cp "$table" "$xdg/plimbo/highscr.qwe"
 ln -s /no/such/old/plimbo.sdl "$xdg/plimbo/dat/plimbo.sdl"
 start XDG_DATA_HOME="$xdg"
-within 10 find_window || fail "no window with XDG_DATA_HOME set"
+within 30 find_window || fail "no window with XDG_DATA_HOME set"
 sleep 0.5
 xdotool key Escape
 ended

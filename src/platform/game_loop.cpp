@@ -515,7 +515,8 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
-    // Before any thread starts, so that every thread leaves the signals to it.
+    // Before SDL starts, which then leaves the signals to it, and so ended after SDL: a
+    // signal while SDL starts or ends is heard too.
     QuitSignals quitSignals;
     NameTheSessionBus();
     // The first frame's picture (at 1x, the common case) and the sound library are read on

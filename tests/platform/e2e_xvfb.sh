@@ -11,8 +11,9 @@
 #   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER [SCREENSHOT_FOLDER]
 #
 # ARTWORK_FOLDER holds the build's renderings (1x/*.png, 2x/*.png). Needs Xvfb, xdotool,
-# xmodmap (x11-xserver-utils), xwd (x11-apps) and ImageMagick. The screenshots (1x-menu.png, 2x-game.png, ...) are left in
-# SCREENSHOT_FOLDER (default: the current folder) for people to look at.
+# xmodmap (x11-xserver-utils), xwd (x11-apps) and ImageMagick. The screenshots (1x-menu.png,
+# 2x-game.png, ...) are left in SCREENSHOT_FOLDER (default: the current folder) for people to
+# look at.
 set -euo pipefail
 
 game=$(realpath "$1")
@@ -180,7 +181,7 @@ common_checks() {
     # side panel's row 15 hidden, its row 85 as the artwork has it.
     # The unrolling takes a second, 10 pixels a tenth of a second, so the banner lies there
     # for 0.7 s: each try is the display's own dump of the screen and one conversion of the
-    # two rows, some 0.15 s at 2x on two busy cores (a PNG of the screen would take longer).
+    # two rows, 0.3 s at 2x on two busy cores (three conversions took 0.5 s, a PNG longer).
     two_rows() {
         convert "$1" -alpha off \
             \( -clone 0 -crop "$((70 * s))x$s+$((side_x * s))+$(((side_y + 15) * s))" +repage \) \

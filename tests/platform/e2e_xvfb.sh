@@ -217,15 +217,23 @@ s=1
 start 1024x768
 common_checks
 
-# The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c).
-column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 200 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
-falling() { shot falling && column_shows_piece falling 5; }
+# The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c),
+# a row every 0.35 s: it is looked for in every row above the bottom one, where it lands some
+# 9 s after the start (on two busy cores it was once below the top ten rows by the time Left
+# had been pressed and a screenshot taken), in quick screenshots.
+column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 540 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
+quick_shot() { xwd -root -silent >"$work/$1.xwd"; }
+falling() { quick_shot falling && column_shows_piece falling 5; }
 within 20 falling || fail "no bonus piece in column 5"
 column_shows_piece falling 2 && fail "a drop in column 2 before any key"
 # Three times Left: the drops move to columns 2, 4 and 6.
 xdotool key Left Left Left
-shifted() { shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
+shifted() { quick_shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
 within 20 shifted || fail "Left did not move the piece"
+for name in falling shifted; do
+    convert "xwd:$work/$name.xwd" "png:$shots/$name.png"
+    rm "$work/$name.xwd"
+done
 
 # Drops the bonus piece fast, waits for the banner to roll up (the words over the preview
 # show again) and the preview of the next piece, then photographs the game and pauses it. With the game paused the score

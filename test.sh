@@ -3,9 +3,9 @@
 # build's tests (the real window under a virtual X display included), the README's benchmark
 # commands as it writes them, the same tests (but those of the whole game) built with
 # AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's tests
-# (where the game's threads run) built with ThreadSanitizer, the Debian package built by the
-# README's install commands, the game alone in the other build types and with Clang, and the
-# fuzzers for 30 seconds each.
+# (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
+# README's install commands and checked, the game alone in the other build types and with
+# Clang, and the fuzzers for 30 seconds each.
 # Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -78,13 +78,13 @@ fi
 "${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests
 "${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L platform
 
-step "The game without GoogleTest: Release (and its Debian package), MinSizeRel, Clang Release"
+step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel, Clang Release"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's
 # machine may have neither.
 game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli)
-tests/readme_commands.sh install  # the package, built as the README tells players to
-tests/package/package_test.sh build-release/plimbo_*.deb build-release/screenshots
+# The packages, built as the README tells players to, and checked.
+tests/package/package_test.sh build-release/screenshots
 cmake -S . -B build-minsizerel -DCMAKE_BUILD_TYPE=MinSizeRel "${game_only[@]}" >/dev/null
 cmake --build build-minsizerel -j"$jobs" --target plimbo
 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \

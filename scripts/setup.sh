@@ -17,18 +17,24 @@ plimbo_install_packages() {
         "${missing[@]}"
 }
 
-# What the game needs to build and run.
-PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev
-    libgtest-dev libgmock-dev libbenchmark-dev)
+# What the game and its Debian packages need to build: the README's Install the game gives this
+# list as one apt-get line, which tests/package/package_test.sh checks against it.
+PLIMBO_PACKAGE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev)
 # The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
 # by pngquant, read back with libspng; the fonts that the game embeds and the artwork is set in.
-PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue fonts-kaushanscript
-    fonts-liberation2)
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue
+    fonts-kaushanscript fonts-liberation2)
 # Xlib: which keys are held when the window gets the focus back.
-PLIMBO_BUILD_PACKAGES+=(libx11-dev)
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(libx11-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
 # (fluidsynth, TimGM6mb), loudness by EBU R128 (libebur128). Needed to build only.
-PLIMBO_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev timgm6mb-soundfont libebur128-dev)
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev timgm6mb-soundfont libebur128-dev)
+# The packages: Debian's build flags (dpkg-buildflags) and CPack's search for the libraries
+# the program needs (dpkg-shlibdeps, file).
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(dpkg-dev file)
+# What ./play.sh builds besides: the tests and the benchmarks.
+PLIMBO_BUILD_PACKAGES=("${PLIMBO_PACKAGE_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev
+    libbenchmark-dev)
 # What the tests need besides: a virtual X display to drive the real window, the fuzzers'
 # compiler and the formatter.
 PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev
@@ -39,5 +45,5 @@ PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
 PLIMBO_TEST_PACKAGES+=(x11-xserver-utils)
 # The benchmarks' watcher of the screen: XDamage, MIT-SHM (Xext) and XTest.
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
-# The Debian package: CPack's dependency search (dpkg-shlibdeps, file) and its checkers.
-PLIMBO_TEST_PACKAGES+=(dpkg-dev file lintian desktop-file-utils appstream)
+# The Debian packages' checkers, and a manual page reader to render theirs.
+PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db)

@@ -9,10 +9,11 @@
 #   bench: the commands of the README's Benchmarks section, in this repository, whose
 #         build/ the test command has made.
 #   install: the commands of the README's "Install the game" section that build the Debian
-#         package, in this repository, without warnings; the package must be where the
-#         install command looks for it. The install itself (`sudo apt ...`) is left to
-#         tests/package/package_test.sh, which unpacks the package into a scratch root
-#         instead of changing this machine.
+#         packages, in this repository, without warnings; the packages must be where the
+#         install command looks for them. The lines run through sudo (the build packages'
+#         apt-get line, which tests/package/package_test.sh checks against scripts/setup.sh,
+#         and the install itself) are left out: tests/package/package_test.sh installs the
+#         packages into a scratch root instead of changing this machine.
 # ./test.sh itself is what CI runs.
 #
 #   tests/readme_commands.sh play|bench|install
@@ -26,21 +27,12 @@ mode=${1:-}
     { echo "usage: $0 play|bench|install" >&2; exit 2; }
 source "$root/scripts/xvfb.sh"
 source "$root/scripts/window_checks.sh"
+source "$root/scripts/readme.sh"
 plimbo_work_folder
 
 fail_log=$work/play.log
 fail_log_title="the last lines of ./play.sh's output"
 fail_log_lines=30
-
-# The first sh block of the README's section with this heading, so that what it tells people
-# is what runs.
-readme_block() {
-    awk -v heading="## $1" '$0 == heading { section = 1; next }
-        /^## / { section = 0 }
-        section && /^```sh/ { block = 1; next }
-        block && /^```/ { exit }
-        block' "$root/README.md"
-}
 
 # Runs each command of the block as it stands, in the repository, all output to $work/run.log
 # as well as to standard output.
@@ -55,7 +47,7 @@ run_commands() {
 }
 
 if [[ $mode == bench ]]; then
-    commands=$(readme_block Benchmarks)
+    commands=$(plimbo_readme_block Benchmarks)
     [[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
     cd "$root"
     run_commands <<<"$commands"
@@ -64,18 +56,20 @@ if [[ $mode == bench ]]; then
 fi
 
 if [[ $mode == install ]]; then
-    commands=$(readme_block "Install the game")
+    commands=$(plimbo_readme_block "Install the game")
     [[ -n $commands ]] || fail "no sh block in the README's section Install the game"
-    package=$(grep -o -E '[^ ]+\.deb' <<<"$commands" | head -1)
-    [[ -n $package ]] || fail "the README's install commands name no package"
+    mapfile -t packages < <(grep '^sudo apt install ' <<<"$commands" | grep -o -E '[^ ]+\.deb')
+    ((${#packages[@]} > 0)) || fail "the README's install commands name no package"
     cd "$root"
-    rm -f "$package"
+    rm -f "${packages[@]}"
     grep -v '^sudo ' <<<"$commands" | run_commands
     if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$work/run.log" >&2; then
         fail "the README's package build gave compiler warnings"
     fi
-    [[ -f $package ]] || fail "the README's build made no $package for its install command"
-    echo "PASS: the README's commands built $package"
+    for package in "${packages[@]}"; do
+        [[ -f $package ]] || fail "the README's build made no $package for its install command"
+    done
+    echo "PASS: the README's commands built ${packages[*]}"
     exit 0
 fi
 

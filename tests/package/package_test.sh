@@ -1,35 +1,177 @@
 #!/usr/bin/env bash
-# The Debian package as a player gets it: lintian accepts it without errors; unpacked into a
-# scratch root (dpkg -x), its desktop entry and AppStream metadata validate, its launcher
-# starts the game under a virtual display with a fresh HOME, a game is played to its end and
-# a name typed, and the table is found in $HOME/.local/share/plimbo/highscr.qwe with nothing
-# written inside the scratch root. Then the launcher's own cases: XDG_DATA_HOME, a stale link
-# to the sound library, a dat that is a link.
+# The Debian packages as a packager and a player get them, built with the README's commands
+# (tests/readme_commands.sh install):
+#   - the README's list of build packages is scripts/setup.sh's, and its run-time list is what
+#     dpkg-shlibdeps found; the control fields, the licences and the hardening are as the
+#     README says; lintian -I -E --pedantic reports nothing;
+#   - installed with dpkg into a scratch root, the desktop entry, the metadata and the manual
+#     page check out; the game started by the desktop entry's Exec, as a player under a
+#     virtual display with a fresh HOME, is played to its end and a name typed, and the table
+#     is found in $HOME/.local/share/plimbo/highscr.qwe with nothing written in the root;
+#   - the launcher's own cases: XDG_DATA_HOME, a stale link, and each refusal (a relative
+#     HOME, a folder or dat of another user's or that others may write to, a linked dat, ...),
+#     each with a message the manual page lists;
+#   - an upgrade, and the removal, with dpkg.
+# Run by root (as in CI), the player is the user nobody.
 #
-#   tests/package/package_test.sh PACKAGE.deb [SCREENSHOT_FOLDER]
+#   tests/package/package_test.sh [SCREENSHOT_FOLDER]
 #
-# Needs lintian, desktop-file-validate (desktop-file-utils), appstreamcli (appstream), Xvfb,
-# xdotool, xprop (x11-utils), xwd (x11-apps) and convert and identify (imagemagick).
-set -euo pipefail
+# Needs what the README's build needs, lintian, desktop-file-validate (desktop-file-utils),
+# appstreamcli (appstream), man (man-db), Xvfb, xdotool, xprop (x11-utils), xwd (x11-apps)
+# and convert and identify (imagemagick).
+set -Eeuo pipefail
+# A command that fails where no check expects it stops the test: say which.
+trap 'echo "FAIL: the test stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 
-package=$(realpath "$1")
-shots=${2:-$PWD}
+repo=$(realpath "$(dirname "$0")/../..")
+shots=$(realpath -m "${1:-$PWD}")
 mkdir -p "$shots"
 
-source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
-source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+source "$repo/scripts/xvfb.sh"
+source "$repo/scripts/window_checks.sh"
+source "$repo/scripts/readme.sh"
+source "$repo/scripts/setup.sh"
 plimbo_work_folder
 
-echo "== lintian"
-status=0
-lintian --fail-on error "$package" >"$work/lintian.log" 2>&1 || status=$?
-grep -v 'running with root privileges' "$work/lintian.log" || true
-((status == 0)) || fail "lintian found errors in the package"
+echo "== the packages, built with the README's commands"
+"$repo/tests/readme_commands.sh" install
+commands=$(plimbo_readme_block "Install the game")
+mapfile -t debs < <(grep '^sudo apt install ' <<<"$commands" | grep -o -E '[^ ]+\.deb')
+program_deb= data_deb=
+for deb in "${debs[@]}"; do
+    case $(dpkg-deb -f "$repo/$deb" Package) in
+        plimbo) program_deb=$repo/$deb ;;
+        plimbo-data) data_deb=$repo/$deb ;;
+    esac
+done
+[[ -n $program_deb && -n $data_deb ]] ||
+    fail "the README does not install the two packages plimbo and plimbo-data: ${debs[*]}"
+build=$(dirname "$program_deb")
+field() { dpkg-deb -f "$1" "$2"; }
+version=$(field "$program_deb" Version)
 
-echo "== unpacked into a scratch root"
+echo "== the README's package lists"
+sorted() { tr ' ,' '\n\n' | sed '/^$/d' | sort -u; }
+differ() {  # WHAT SAID FOUND: fails when the README's list SAID is not the list FOUND
+    local missing extra
+    missing=$(comm -13 <(sorted <<<"$2") <(sorted <<<"$3") | tr '\n' ' ')
+    extra=$(comm -23 <(sorted <<<"$2") <(sorted <<<"$3") | tr '\n' ' ')
+    [[ -z $missing && -z $extra ]] ||
+        fail "$1: it leaves out ${missing:-nothing}; it names besides ${extra:-nothing}"
+}
+said=$(sed -n 's/^sudo apt-get install --no-install-recommends //p' <<<"$commands")
+[[ -n $said ]] || fail "no apt-get install --no-install-recommends line in the README's install commands"
+differ "the README's build packages, beside scripts/setup.sh's" "$said" "${PLIMBO_PACKAGE_BUILD_PACKAGES[*]}"
+readme_text=$(tr '\n' ' ' <"$repo/README.md" | tr -s ' ')
+runtime=$(grep -o -E 'At run time `plimbo` depends, as `dpkg-shlibdeps` finds, on `[^`]+`' <<<"$readme_text" |
+    sed 's/.*on `\(.*\)`$/\1/') || true
+[[ -n $runtime ]] || fail "the README gives no run-time list (At run time \`plimbo\` depends ...)"
+depends=$(field "$program_deb" Depends)
+found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d')
+differ "the README's run-time list, beside what dpkg-shlibdeps found" "$runtime" "$found"
+
+echo "== the control fields, the licences and the hardening"
+[[ $(field "$program_deb" Architecture) == amd64 ]] || fail "plimbo is not for amd64"
+grep -q -F "plimbo-data (= $version)" <<<"$depends" ||
+    fail "plimbo does not depend on plimbo-data of its own version: $depends"
+[[ $(field "$data_deb" Architecture) == all && $(field "$data_deb" Multi-Arch) == foreign ]] ||
+    fail "plimbo-data is not Architecture: all, Multi-Arch: foreign"
+[[ $(field "$data_deb" Version) == "$version" ]] || fail "the two packages' versions differ"
+[[ -z $(field "$program_deb" Homepage) ]] || fail "the package names a home page"
+# Built-Using names the source packages, at their installed versions, of the files the build
+# took: the SoundFont for the data, the fonts for the program.
+cached() { sed -n "s/^$1:FILEPATH=//p" "$build/CMakeCache.txt"; }
+source_of() {
+    local owner
+    owner=$(dpkg-query -S "$(realpath "$1")" | sed 's/[:,].*//') ||
+        fail "$1, built into the package, belongs to no Debian package"
+    dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner"
+}
+built_from() {  # PACKAGE FILE...
+    local deb=$1 file source
+    shift
+    for file in "$@"; do
+        [[ -f $file ]] || fail "the build's cache names no file: '$file'"
+        source=$(source_of "$file")
+        grep -q -F "$source" <<<"$(field "$deb" Built-Using)" ||
+            fail "$(field "$deb" Package) has no Built-Using $source for $file"
+    done
+}
+built_from "$data_deb" "$(cached PLIMBO_SOUNDFONT)"
+mapfile -t fonts < <(sed -n 's/^PLIMBO_FONT_[A-Za-z0-9_-]*:FILEPATH=//p' "$build/CMakeCache.txt")
+((${#fonts[@]} > 0)) || fail "the build's cache names no built-in font"
+built_from "$program_deb" "${fonts[@]}"
+
 root=$work/root
-dpkg -x "$package" "$root"
-version=$(dpkg-deb -f "$package" Version)
+extracted=$work/extracted
+dpkg -x "$program_deb" "$extracted"
+dpkg -x "$data_deb" "$extracted"
+# The licences: the copyright file's, each with its text, are the metadata's, in SPDX names.
+copyright=$extracted/usr/share/doc/plimbo/copyright
+cmp -s "$copyright" "$extracted/usr/share/doc/plimbo-data/copyright" ||
+    fail "the two packages' copyright files differ"
+licences=$(sed -n '1,/^$/s/^License: //p' "$copyright" | sed 's/ and / /g')
+[[ -n $licences ]] || fail "the copyright file's header gives no licence"
+spdx=
+for licence in $licences; do
+    grep -q -x "License: $licence" "$copyright" || fail "the copyright file has no text of $licence"
+    case $licence in
+        GPL-2) spdx+=" GPL-2.0-only" ;;
+        GPL-2+) spdx+=" GPL-2.0-or-later" ;;
+        *) spdx+=" $licence" ;;
+    esac
+done
+metainfo=$(find "$extracted/usr/share/metainfo" -name '*.metainfo.xml')
+project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+differ "the metadata's licences, beside the copyright file's" \
+    "$(sed 's/ AND / /g' <<<"$project_licence")" "$spdx"
+for licence in MIT OFL-1.1; do
+    grep -q -w "$licence" <<<"$licences" || fail "the copyright file does not give $licence"
+done
+# Debian's hardening, and no compiler's notes left in the program.
+binary=$extracted/usr/libexec/plimbo/plimbo
+dynamic=$(readelf -d "$binary")
+segments=$(readelf -lW "$binary")
+sections=$(readelf -SW "$binary")
+symbols=$(nm -D "$binary")
+grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "the program's relocations are not bound at start"
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the program is not position-independent"
+grep -q GNU_RELRO <<<"$segments" || fail "the program has no read-only relocations"
+grep -q -F '.comment' <<<"$sections" && fail "the program keeps its .comment section"
+grep -q ' U __stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
+grep -q -E ' U __[a-z]+_chk' <<<"$symbols" || fail "the program has no fortified functions"
+
+echo "== lintian -I -E --pedantic"
+# No tag is kept: every one lintian reports fails the test.
+lintian -I -E --pedantic "$program_deb" "$data_deb" >"$work/lintian.log" 2>&1 || true
+tags=$(grep -v 'running with root privileges' "$work/lintian.log" || true)
+[[ -z $tags ]] || fail "lintian reports on the packages: $tags"
+
+echo "== installed with dpkg into a scratch root"
+# The root's dpkg knows the libraries the program depends on as installed (they are the
+# machine's own, at its versions), so that dpkg checks the dependencies as on a real system.
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates"
+: >"$admin/status"
+for package in $found; do
+    dpkg-query -s "$package" >>"$admin/status"
+    echo >>"$admin/status"
+    name=$(dpkg-query -W -f='${binary:Package}' "$package")
+    : >"$admin/info/$name.list"
+    : >"$admin/info/$name.md5sums"
+done
+# Its own log too, not the machine's; without root, dpkg works on the files as they come.
+dpkg_options=(--root="$root" --log=/dev/null)
+((EUID == 0)) || dpkg_options+=(--force-not-root)
+rootdpkg() { dpkg "${dpkg_options[@]}" "$@"; }
+installed() {  # PACKAGE VERSION
+    [[ $(dpkg-query --admindir="$admin" -W -f='${db:Status-Abbrev}${Version}' "$1" 2>/dev/null) == "ii $2" ]]
+}
+rootdpkg -i "$program_deb" "$data_deb" >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg did not install the packages"; }
+installed plimbo "$version" && installed plimbo-data "$version" ||
+    fail "the packages are not installed: $(rootdpkg -l | tail -n 2)"
+[[ -z $(rootdpkg --audit 2>&1) ]] || fail "dpkg --audit: $(rootdpkg --audit 2>&1)"
 launcher=$root/usr/games/plimbo
 [[ -x $launcher ]] || fail "no launcher usr/games/plimbo"
 desktop=$(find "$root/usr/share/applications" -name '*.desktop')
@@ -38,6 +180,10 @@ metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
     fail "not one desktop entry and one metainfo file: $desktop $metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
 appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli rejects $metainfo"
+# Online it would fetch every address the metadata names: there must be none that is not real.
+appstreamcli validate --strict "$metainfo" || fail "appstreamcli rejects $metainfo online"
+grep -q -E '<url|<screenshot|example\.(org|com)' "$metainfo" &&
+    fail "the metadata names a made-up address: $(grep -E '<url|<screenshot|example' "$metainfo")"
 # Software centres join the two by the id: <id>.desktop is the metadata's launchable.
 id=$(basename "$metainfo" .metainfo.xml)
 [[ $(basename "$desktop") == "$id.desktop" ]] || fail "the desktop entry is not $id.desktop"
@@ -48,7 +194,6 @@ grep -q "<release version=\"$version\"" "$metainfo" ||
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Exec) == plimbo ]] || fail "the desktop entry does not run plimbo: $(entry Exec)"
 [[ $(entry Icon) == plimbo ]] || fail "the desktop entry's icon is not plimbo: $(entry Icon)"
-[[ -f $root/usr/share/man/man6/plimbo.6.gz ]] || fail "no manual page plimbo.6"
 
 icons=$root/usr/share/icons/hicolor
 for size in 16 32 48 64 128 256; do
@@ -62,25 +207,94 @@ for size in 16 32 48 64 128 256; do
 done
 [[ -f $icons/scalable/apps/plimbo.svg ]] || fail "no scalable icon"
 
-# Everything the package holds, to compare after the game has run.
-listing() { (cd "$root" && find . -printf '%p %y %s %m %T@\n' | sort); }
+echo "== the manual page"
+manual=$root/usr/share/man/man6/plimbo.6.gz
+[[ -f $manual ]] || fail "no manual page plimbo.6"
+warnings=$(man --warnings -l "$manual" 2>&1 >/dev/null) || fail "man cannot render the manual page"
+[[ -z $warnings ]] || fail "the manual page renders with warnings: $warnings"
+# One line a paragraph: what the page says, unbroken.
+MANWIDTH=1000 man -l "$manual" 2>/dev/null >"$work/manual.txt"
+section() { sed -n "/^$1\$/,/^[A-Z]/p" "$work/manual.txt"; }
+for heading in OPTIONS ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS "SEE ALSO"; do
+    grep -q -x "$heading" "$work/manual.txt" || fail "the manual page has no section $heading"
+done
+for option in --help --version; do
+    grep -q -- "^ *$option" <<<"$(section OPTIONS)" || fail "the manual page's OPTIONS has no $option"
+done
+# Every variable the launcher and the game's own code read.
+variables=$( (grep -o -E '\$\{?[A-Z][A-Z_]+' "$launcher" | tr -d '${'
+    grep -rhoE '(getenv|IsSet)\("[A-Z_]+"\)' "$repo/src" | sed 's/.*("\(.*\)")/\1/'
+    grep -rhoE 'SDL_HINT_VIDEODRIVER' "$repo/src" | sed 's/SDL_HINT_/SDL_/' || true) | sort -u)
+for variable in $variables; do
+    grep -q -w "$variable" <<<"$(section ENVIRONMENT)" ||
+        fail "the manual page's ENVIRONMENT does not name $variable"
+done
+# The tags of DIAGNOSTICS as patterns: the words in capitals stand for what the message fills
+# in, "..." for the rest; a tag that lists several messages is also taken one by one. Patterns
+# of fewer than 8 letters besides the stand-ins would match too much.
+diagnostics=()
+while IFS= read -r pattern; do
+    literal=${pattern//\*/}
+    ((${#literal} >= 8)) && diagnostics+=("$pattern")
+done < <(section DIAGNOSTICS | sed -n 's/^       \([^ ].*\)/\1/p' |
+    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
+    sed 'p; s/, /\n/g')
+documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
+    local pattern
+    for pattern in "${diagnostics[@]}"; do
+        # shellcheck disable=SC2053
+        [[ $1 == $pattern ]] && return 0
+    done
+    return 1
+}
+for line in "HOME is not set, so there is no folder for the high-score table" \
+    "the game takes no options (see plimbo --help)" "no display: neither DISPLAY nor ..."; do
+    documented "$line" || fail "the manual page's DIAGNOSTICS fails to match its own entry: $line"
+done
+documented "a message no one wrote" && fail "the manual page's DIAGNOSTICS matches anything"
+
+# The player: nobody when the test runs as root, as players do not play as root.
+player=()
+player_id=$(id -u)
+others=
+if ((EUID == 0)) && id nobody >/dev/null 2>&1; then
+    player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    player_id=$(id -u nobody)
+    others=root  # a user other than the player, who can make folders of their own
+    chmod go+x "$work"
+fi
+mine() { [[ ${#player[@]} -eq 0 ]] || chown -R nobody "$@"; }
+
+# Everything the packages hold, to compare after the game has run.
+listing() { (cd "$root" && find . -path ./var -prune -o -printf '%p %y %s %m %T@\n' | sort); }
 listing >"$work/root.before"
 
-plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# Starts the unpacked launcher as a menu would, with only these variables and what is given.
+# Starts the desktop entry's Exec as a menu would, as the player, with only these variables
+# and what is given.
 home=$work/home
 mkdir -p "$home"
+mine "$home"
+chmod 700 "$home"
+menu_path=$root/usr/games:/usr/bin:/bin
 start() {
-    env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy "$@" \
-        "$launcher" >"$work/game.log" 2>&1 &
+    # shellcheck disable=SC2046
+    "${player[@]}" env -i PATH="$menu_path" HOME="$home" DISPLAY="$DISPLAY" \
+        SDL_AUDIODRIVER=dummy "$@" $(entry Exec) >"$work/game.log" 2>&1 &
     game_pid=$!
 }
 ended() { ends_well; }
 
-echo "== a first start from the menu, a game to its end"
+echo "== the desktop entry's Exec as a player, a game to its end"
 start
 within 30 find_window || fail "no window named Plimbo within 30 s of the launcher"
+program=$root/usr/libexec/plimbo/plimbo
+[[ $(readlink "/proc/$game_pid/exe") == "$program" ]] ||
+    fail "the running program is $(readlink "/proc/$game_pid/exe"), not $program"
+[[ $(tr '\0' '\n' <"/proc/$game_pid/cmdline" | head -1) == "$program" ]] ||
+    fail "process listings show the program as $(tr '\0' ' ' <"/proc/$game_pid/cmdline")"
+[[ $(stat -c %u "/proc/$game_pid") == "$player_id" ]] || fail "the game does not run as the player"
 class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
 [[ $class == "$(entry StartupWMClass)" ]] ||
     fail "the window's class $class is not the desktop entry's StartupWMClass"
@@ -118,7 +332,8 @@ done
 [[ -n $game_over ]] || fail "no game over within a minute of fast drops"
 xdotool type "Ann"
 xdotool key Return
-table=$home/.local/share/plimbo/highscr.qwe
+folder=$home/.local/share/plimbo
+table=$folder/highscr.qwe
 saved() { [[ -f $table ]]; }
 within 20 saved || fail "no table in $table after the name was entered"
 xwd -root -silent | convert xwd:- "png:$shots/package-game-over.png"
@@ -134,15 +349,19 @@ diff "$work/root.before" "$work/root.after" >&2 || fail "the game or the launche
 written=$(cd "$home" && find . -mindepth 1 \( -type f -o -type l \) | sort | tr '\n' ' ')
 [[ $written == "./.local/share/plimbo/dat/plimbo.sdl ./.local/share/plimbo/highscr.qwe " ]] ||
     fail "the game wrote elsewhere in HOME than its table: $written"
-[[ -L $home/.local/share/plimbo/dat/plimbo.sdl &&
-    $(readlink "$home/.local/share/plimbo/dat/plimbo.sdl") == "$root/usr/share/games/plimbo/dat/plimbo.sdl" ]] ||
-    fail "dat/plimbo.sdl is not a link to the unpacked sound library"
+[[ -L $folder/dat/plimbo.sdl &&
+    $(readlink "$folder/dat/plimbo.sdl") == "$root/usr/share/games/plimbo/dat/plimbo.sdl" ]] ||
+    fail "dat/plimbo.sdl is not a link to the installed sound library"
+[[ $(stat -c '%u %a' "$folder") == "$player_id 700" && $(stat -c '%u %a' "$folder/dat") == "$player_id 700" ]] ||
+    fail "the launcher did not make the folders for the player alone: $(stat -c '%n %U %a' "$folder" "$folder/dat")"
 
 echo "== XDG_DATA_HOME, with a table kept and a link left by an older installation"
 xdg=$work/xdg
 mkdir -p "$xdg/plimbo/dat"
 cp "$table" "$xdg/plimbo/highscr.qwe"
 ln -s /no/such/old/plimbo.sdl "$xdg/plimbo/dat/plimbo.sdl"
+chmod -R go-w "$xdg"
+mine "$xdg"
 start XDG_DATA_HOME="$xdg"
 within 30 find_window || fail "no window with XDG_DATA_HOME set"
 sleep 0.5
@@ -153,18 +372,176 @@ ended
 cmp -s "$table" "$xdg/plimbo/highscr.qwe" || fail "the kept table changed"
 [[ -z $(find "$xdg/plimbo/dat" -name '.plimbo.sdl.*') ]] || fail "a fresh link was left behind"
 
-echo "== a dat folder that is a link is refused, and nothing is written through it"
-elsewhere=$work/elsewhere
-mkdir -p "$elsewhere" "$work/linked/plimbo"
-ln -s "$elsewhere" "$work/linked/plimbo/dat"
-status=0
-env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$work/linked" "$launcher" \
-    >"$work/refused.log" 2>&1 || status=$?
-((status == 1)) || fail "the launcher ended with $status, not 1, for a dat that is a link"
-grep -q "dat is a link" "$work/refused.log" || fail "no message for a dat that is a link"
-[[ -z $(ls -A "$elsewhere") ]] || fail "the launcher wrote through the link"
+echo "== the launcher's refusals, each with a message the manual page lists"
+# Run without a display, so that a launcher that wrongly starts the game is seen at once: the
+# game then says it has none.
+refused_log=$work/refused.log
+launch() {  # [VAR=VALUE...]: the installed launcher as the player; its status in $status
+    status=0
+    (cd "$work/elsewhere" && exec "${player[@]}" env -i PATH=/usr/bin:/bin "$@" "$launcher") \
+        >"$refused_log" 2>&1 || status=$?
+}
+refused() {  # WHY EXPECTED [VAR=VALUE...]: the launcher refuses with status 1 and EXPECTED
+    local why=$1 expected=$2 message
+    shift 2
+    launch "$@"
+    message=$(sed -n 's/^plimbo: //p' "$refused_log" | tail -1)
+    [[ $status == 1 && $message == *"$expected"* ]] ||
+        fail "$why: the launcher ended with $status and said: $(cat "$refused_log")"
+    documented "$message" || fail "$why: the manual page does not list the message: $message"
+    echo "refused, $why: $message"
+}
+mkdir -p "$work/elsewhere"
+chmod 755 "$work/elsewhere"  # the player's start folder; it must stay empty
 
-echo "PASS: lintian accepts the package; unpacked, its desktop entry and metadata validate;" \
-    "the launcher started the game with a fresh HOME, a game ended, the name was saved in" \
-    "$table and nothing was written into the scratch root; XDG_DATA_HOME, an old link and a" \
-    "linked dat were dealt with"
+refused "no HOME" "HOME is not set"
+refused "a relative HOME" "HOME is not a full path (HOME=home/ann)" HOME=home/ann
+refused "a relative HOME beside an absolute XDG_DATA_HOME" "HOME is not a full path" \
+    HOME=home/ann XDG_DATA_HOME="$xdg"
+
+# A fresh XDG_DATA_HOME for each case: CASE/plimbo, the player's unless made otherwise.
+case_folder() {
+    local base=$work/cases/$1
+    mkdir -p "$base/plimbo"
+    mine "$base"
+    chmod 700 "$base/plimbo"
+    echo "$base"
+}
+untouched() {  # FOLDER: the launcher made nothing in it
+    [[ -z $(find "$1" -mindepth 1 -not -name highscr.qwe -print -quit) ]] ||
+        fail "the launcher wrote into a folder it refused: $(find "$1" -mindepth 1)"
+}
+base=$(case_folder open)
+chmod 770 "$base/plimbo"
+refused "a folder its group may write to" "other users may write to $base/plimbo (drwxrwx---)" \
+    HOME="$home" XDG_DATA_HOME="$base"
+untouched "$base/plimbo"
+base=$(case_folder open-dat)
+mkdir -p "$base/plimbo/dat"
+mine "$base"
+chmod 1777 "$base/plimbo/dat"
+refused "a dat anyone may write to" "other users may write to $base/plimbo/dat (drwxrwxrwt)" \
+    HOME="$home" XDG_DATA_HOME="$base"
+untouched "$base/plimbo/dat"
+
+if [[ -n $others ]]; then
+    base=$(case_folder foreign)
+    echo "a table of someone else's" >"$base/plimbo/highscr.qwe"
+    chown -R "$others" "$base/plimbo"
+    chmod 755 "$base/plimbo"
+    refused "a folder of another user's" "$base/plimbo belongs to $others, not to you: rename it" \
+        HOME="$home" XDG_DATA_HOME="$base"
+    untouched "$base/plimbo"
+    base=$(case_folder foreign-dat)
+    mkdir -p "$base/plimbo/dat"
+    chown "$others" "$base/plimbo/dat"
+    chmod 755 "$base/plimbo/dat"
+    refused "a dat of another user's" "$base/plimbo/dat belongs to $others, not to you" \
+        HOME="$home" XDG_DATA_HOME="$base"
+    untouched "$base/plimbo/dat"
+    # The folder named is a link: what is checked is the folder the game would run in.
+    base=$(case_folder linked-foreign)
+    rmdir "$base/plimbo"
+    mkdir -p "$work/cases/theirs"
+    chown "$others" "$work/cases/theirs"
+    ln -s "$work/cases/theirs" "$base/plimbo"
+    refused "a link to another user's folder" "$base/plimbo belongs to $others" \
+        HOME="$home" XDG_DATA_HOME="$base"
+    untouched "$work/cases/theirs"
+    # A folder the player cannot make: the parent is another user's.
+    mkdir -p "$work/cases/closed"
+    chmod 755 "$work/cases/closed"
+    refused "a folder that cannot be made" "could not make the folder $work/cases/closed/plimbo" \
+        HOME="$home" XDG_DATA_HOME="$work/cases/closed"
+else
+    echo "(no other user to make folders as: the cases of another user's folder are left out)"
+fi
+
+base=$(case_folder linked-dat)
+mkdir -p "$work/cases/linked-dat-target"
+mine "$work/cases/linked-dat-target"
+ln -s "$work/cases/linked-dat-target" "$base/plimbo/dat"
+refused "a dat that is a link" "$base/plimbo/dat is a link; it must be a folder" \
+    HOME="$home" XDG_DATA_HOME="$base"
+untouched "$work/cases/linked-dat-target"
+
+# The launcher alone, without the program beside it.
+mkdir -p "$work/lonely/games"
+cp "$launcher" "$work/lonely/games/plimbo"
+status=0
+(cd "$work/elsewhere" && exec "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    "$work/lonely/games/plimbo") >"$refused_log" 2>&1 || status=$?
+message=$(sed -n 's/^plimbo: //p' "$refused_log")
+[[ $status == 1 && $message == "the game's program "*" is missing: reinstall Plimbo" ]] ||
+    fail "the launcher without the program ended with $status: $(cat "$refused_log")"
+documented "$message" || fail "the manual page does not list the message: $message"
+
+status=0
+"$launcher" --no-such-option >"$refused_log" 2>&1 || status=$?
+message=$(sed -n 's/^plimbo: //p' "$refused_log")
+[[ $status == 2 ]] && documented "$message" ||
+    fail "an unknown option: status $status, $(cat "$refused_log")"
+[[ $("$launcher" --version) == "plimbo $version" ]] || fail "--version: $("$launcher" --version)"
+grep -q '^Usage: plimbo' <<<"$("$launcher" --help)" || fail "--help gives no usage"
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "the launcher wrote into the folder it was started in"
+
+echo "== the player's own folder, also behind a link, starts the game as before"
+# Without a display the game says so: the launcher has started it.
+base=$(case_folder linked-own)
+mkdir -p "$work/cases/own-target"
+mine "$work/cases/own-target"
+chmod 700 "$work/cases/own-target"
+rmdir "$base/plimbo"
+ln -s "$work/cases/own-target" "$base/plimbo"
+launch HOME="$home" XDG_DATA_HOME="$base"
+grep -q '^Plimbo: no display: ' "$refused_log" && ((status == 1)) ||
+    fail "the launcher did not start the game in the player's own folder: $(cat "$refused_log")"
+documented "$(sed -n 's/^Plimbo: //p' "$refused_log")" ||
+    fail "the manual page does not list the game's message: $(cat "$refused_log")"
+[[ -L $work/cases/own-target/dat/plimbo.sdl ]] || fail "no dat/plimbo.sdl in the folder linked to"
+
+echo "== an upgrade with dpkg"
+# The same packages at a later version, as the next release would come.
+later=$version+1
+reversion() {  # PACKAGE.deb: the same at version $later, in $work/later/
+    local tree=$work/later/tree
+    rm -rf "$tree"
+    mkdir -p "$work/later"
+    dpkg-deb -R "$1" "$tree"
+    sed -i "s/^Version: .*/Version: $later/; s/plimbo-data (= $version)/plimbo-data (= $later)/" \
+        "$tree/DEBIAN/control"
+    dpkg-deb --root-owner-group -Zgzip -b "$tree" "$work/later/$(basename "$1" | sed "s/_${version}_/_${later}_/")" >/dev/null
+    rm -rf "$tree"
+}
+reversion "$program_deb"
+reversion "$data_deb"
+later_program=$(ls "$work"/later/plimbo_*.deb)
+later_data=$(ls "$work"/later/plimbo-data_*.deb)
+# The new program is not set up against the old data.
+rootdpkg -i "$later_program" >"$work/dpkg.log" 2>&1 &&
+    fail "dpkg set up plimbo $later with plimbo-data $version"
+installed plimbo "$later" && fail "plimbo $later is set up beside plimbo-data $version"
+rootdpkg -i "$later_data" >>"$work/dpkg.log" 2>&1 && rootdpkg --configure -a >>"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg did not upgrade the packages"; }
+installed plimbo "$later" && installed plimbo-data "$later" ||
+    fail "the packages are not upgraded: $(rootdpkg -l | tail -n 2)"
+[[ -z $(rootdpkg --audit 2>&1) ]] || fail "dpkg --audit after the upgrade: $(rootdpkg --audit 2>&1)"
+launch HOME="$home"
+grep -q '^Plimbo: no display: ' "$refused_log" ||
+    fail "the upgraded launcher did not start the game: $(cat "$refused_log")"
+[[ -f $(readlink "$folder/dat/plimbo.sdl") ]] || fail "the player's link lost the sound library"
+
+echo "== the removal with dpkg"
+rootdpkg --purge plimbo plimbo-data >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg did not remove the packages"; }
+left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
+[[ -z $left ]] || fail "the removal left in the root: $left"
+# The player's folder stays, as the README and the manual page say, its link pointing nowhere.
+[[ -f $table && -L $folder/dat/plimbo.sdl && ! -e $folder/dat/plimbo.sdl ]] ||
+    fail "the player's folder is not as the README says after the removal"
+
+echo "PASS: the README's lists hold; the packages' fields, licences and hardening are right and" \
+    "lintian reports nothing; installed with dpkg, the desktop entry, the metadata and the" \
+    "manual page check out, the desktop entry's Exec started the game as a player, a game" \
+    "ended and the name was saved in the player's folder, with nothing written in the root;" \
+    "the launcher refused every folder it must; the upgrade and the removal went through"

@@ -269,7 +269,7 @@ mine() { [[ ${#player[@]} -eq 0 ]] || chown -R nobody "$@"; }
 listing() { (cd "$root" && find . -path ./var -prune -o -printf '%p %y %s %m %T@\n' | sort); }
 listing >"$work/root.before"
 
-plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # Starts the desktop entry's Exec as a menu would, as the player, with only these variables
 # and what is given.

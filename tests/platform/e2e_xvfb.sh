@@ -218,10 +218,11 @@ start 1024x768
 common_checks
 
 # The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c),
-# a row every 0.35 s: it is looked for in every row above the bottom one, where it lands some
-# 9 s after the start (on two busy cores it was once below the top ten rows by the time Left
-# had been pressed and a screenshot taken), in quick screenshots.
-column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 540 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
+# a row every 0.35 s: it is looked for in quick screenshots of the top 15 rows, which it
+# leaves some 5 s after the start (on two busy cores, it had once left the top ten by the time
+# Left had been pressed and a screenshot taken). The rubble lies from row 23 down, and its
+# wandering blocks rise a row at a time, at random.
+column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 300 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
 quick_shot() { xwd -root -silent >"$work/$1.xwd"; }
 falling() { quick_shot falling && column_shows_piece falling 5; }
 within 20 falling || fail "no bonus piece in column 5"

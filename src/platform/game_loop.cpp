@@ -221,17 +221,14 @@ class GameLoop {
     // Milliseconds until the next timer falls due (or the work after the first frame);
     // -1 (wait for an event) when none will.
     int Timeout() const {
-        // Not a conditional expression: GCC 12 at -Os takes its optional for uninitialised.
-        std::optional<std::uint64_t> due;
-        if (!box_) due = form_->window.GetTimers().NextDue();
-        if (!afterFirstFrameDone_) {
-            due = std::min(due.value_or(std::numeric_limits<std::uint64_t>::max()),
-                           firstFrameAt_ + kExposureWait);
-        }
-        if (!due) return -1;
+        constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+        // A message box holds the timers still.
+        std::uint64_t due = box_ ? kNever : form_->window.GetTimers().NextDue().value_or(kNever);
+        if (!afterFirstFrameDone_) due = std::min(due, firstFrameAt_ + kExposureWait);
+        if (due == kNever) return -1;
         const std::uint64_t now = Now();
-        if (*due <= now) return 0;
-        return static_cast<int>(std::min<std::uint64_t>(*due - now, 1u << 30));
+        if (due <= now) return 0;
+        return static_cast<int>(std::min<std::uint64_t>(due - now, 1u << 30));
     }
 
     void Handle(const SDL_Event& event) {

@@ -2,9 +2,10 @@
 # Builds Plimbo and runs every test: the format check, the README's ./play.sh, the optimised
 # build's tests (the real window under a virtual X display included), the README's benchmark
 # commands as it writes them, the same tests (but those of the whole game) built with
-# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the Debian packages built
-# by the README's install commands and checked, the game alone in the other build types and with Clang,
-# and the fuzzers for 30 seconds each.
+# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's tests
+# (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
+# README's install commands and checked, the game alone in the other build types and with
+# Clang, and the fuzzers for 30 seconds each.
 # Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -59,6 +60,23 @@ bench_status=0
 wait "$bench_pid" || bench_status=$?
 cat build/readme-bench.log
 ((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
+
+step "ThreadSanitizer build of the platform's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
+# Only the program of the platform's tests, where every thread the game starts is run, and
+# what it needs; in the optimised build type, as ThreadSanitizer is slow enough. Its first
+# report fails the step (tests/support/thread_sanitizer_options.cpp).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_SANITIZE=thread \
+    -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
+# GCC 12's ThreadSanitizer cannot lay out its shadow memory where the kernel spreads mmap
+# addresses over more than 28 random bits (vm.mmap_rnd_bits, 32 on some newer kernels): there
+# its programs (the sound library maker that the build runs among them) run without address
+# randomisation.
+tsan_run=()
+if (($(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28) > 28)); then
+    tsan_run=(setarch "$(uname -m)" -R)
+fi
+"${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests
+"${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L platform
 
 step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel, Clang Release"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's

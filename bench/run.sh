@@ -110,10 +110,8 @@ spread() {
 }
 median() { spread | awk -F' / ' '{ print $2 }'; }
 
-# -noreset: without it the server starts afresh whenever its last client has gone, and a
-# program started right after another one may find it in the middle of that.
 start_xvfb() {
-    plimbo_start_xvfb "$work" "${1:-1024x768}" -noreset ||
+    plimbo_start_xvfb "$work" "${1:-1024x768}" ||
         { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 }
 stop_xvfb() {
@@ -196,7 +194,7 @@ launch() {
         sleep 0.1
     done
     # The keys go to it, also when it does not take the focus itself (LTris).
-    [[ -n $window ]] && xdotool windowfocus "${window%%$'\n'*}" 2>/dev/null
+    [[ -n $window ]] && { xdotool windowfocus "${window%%$'\n'*}" 2>/dev/null || true; }
     sleep 1
 }
 finish() {

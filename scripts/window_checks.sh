@@ -4,7 +4,8 @@
 
 # What fail shows after its message: the file fail_log (default: the game's output in
 # $work/game.log; empty: nothing), titled fail_log_title, its last fail_log_lines lines (all
-# when unset).
+# when unset); then what Xvfb said ($work/xvfb.log), so that a failure by chance explains
+# itself.
 fail() {
     echo "FAIL: $*" >&2
     local log=${fail_log-${work:-}/game.log} title=${fail_log_title:-}
@@ -16,6 +17,10 @@ fail() {
         else
             cat "$log" >&2
         fi
+    fi
+    if [[ -n ${work:-} && -s $work/xvfb.log ]]; then
+        echo "--- Xvfb's output:" >&2
+        cat "$work/xvfb.log" >&2
     fi
     exit 1
 }
@@ -32,9 +37,13 @@ within() {
     done
 }
 
-# The game's window, in $window.
+# The game's window, in $window, once it is on the screen: a key sent before the window is
+# mapped (a busy machine) goes elsewhere and is lost.
 window=
-find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
+find_window() {
+    window=$(xdotool search --onlyvisible --name '^Plimbo$' 2>/dev/null | head -1) &&
+        [[ -n $window ]]
+}
 
 # The whole screen as $shots/NAME.png.
 shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
@@ -61,15 +70,15 @@ run_game() {
     game_pid=$!
 }
 
-# Waits up to 5 s for WHO ($game_pid; default "the game") to end after KEYS (default "Esc"),
-# and fails unless it ended with status 0.
+# Waits up to 20 s (on a busy machine the keys and the shutdown take their time) for WHO
+# ($game_pid; default "the game") to end after KEYS (default "Esc"), and fails unless it
+# ended with status 0.
 ends_well() {
-    local who=${1:-the game} keys=${2:-Esc} status=0 _
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
+    local who=${1:-the game} keys=${2:-Esc} status=0 end=$((SECONDS + 20))
+    while kill -0 "$game_pid" 2>/dev/null && ((SECONDS < end)); do
         sleep 0.1
     done
-    kill -0 "$game_pid" 2>/dev/null && fail "$who did not end within 5 s of $keys"
+    kill -0 "$game_pid" 2>/dev/null && fail "$who did not end within 20 s of $keys"
     wait "$game_pid" || status=$?
     game_pid=
     ((status == 0)) || fail "$who ended with status $status"

@@ -1,21 +1,30 @@
 # Sourced by the scripts that drive the real window: a virtual X display of 1024 x 768 (or
 # SIZE) on a free display number (Xvfb picks it and tells it), 24 bits a pixel unless SIZE
-# says (as 1024x768x8). Sets DISPLAY and xvfb_pid; fails when Xvfb does not start within 5 s
-# (its messages are in WORK/xvfb.log).
+# says (as 1024x768x8). Sets DISPLAY and xvfb_pid; fails when Xvfb ends or has not started
+# within 30 s (its messages are in WORK/xvfb.log).
 # Usage: plimbo_work_folder; plimbo_start_xvfb "$work" [SIZE, as 2048x1536 [XVFB_OPTION...]]
+#
+# -noreset: otherwise the server starts afresh each time its last client has gone, and a
+# client that connects meanwhile is refused. A probe that comes and goes before the game has
+# connected (xdotool looking for its window) is such a last client: on a busy machine the
+# game then found no display (1 start in 100 on two busy cores; none in 100 with -noreset).
 plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
     [[ $size == *x*x* ]] || size+=x24
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "$@" 3>"$work/display" \
+    # Gone first: a second server's file is made afresh only once its process has started,
+    # and until then the first one's number would be read (9 second starts in 200 on two busy
+    # cores gave a display that was not there, or none).
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
-    local _
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
+    local end=$((SECONDS + 30))
+    until [[ -s $work/display ]]; do
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        ((SECONDS < end)) || return 1
         sleep 0.05
     done
-    [[ -s $work/display ]] || return 1
     export DISPLAY=":$(head -1 "$work/display")"
 }
 

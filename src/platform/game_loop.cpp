@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "platform/quit_signals.h"
 #include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
+#include "platform/sound_library_ahead.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "sound/sound_library.h"
@@ -154,39 +154,6 @@ SDL_Rect DisplayBounds() {
     }
     return display;
 }
-
-// The sound library read on a thread of its own while SDL starts up: most of SDL's start-up
-// is spent waiting on the display, and the activation takes the library as it was read.
-class SoundLibraryAhead {
-  public:
-    explicit SoundLibraryAhead(std::string path)
-        : reading_([this, path = std::move(path)] {
-              try {
-                  failure_ = library_.LoadFromFile(path);
-              } catch (const std::exception& error) {
-                  failure_ = error.what();
-              }
-          }) {}
-    ~SoundLibraryAhead() { Wait(); }
-    SoundLibraryAhead(const SoundLibraryAhead&) = delete;
-    SoundLibraryAhead& operator=(const SoundLibraryAhead&) = delete;
-
-    // What the library's LoadFromFile returned; the sounds go into `into`.
-    std::optional<std::string> TakeInto(TDGCSoundLib& into) {
-        Wait();
-        into = std::move(library_);
-        return failure_;
-    }
-
-  private:
-    void Wait() {
-        if (reading_.joinable()) reading_.join();
-    }
-
-    TDGCSoundLib library_;
-    std::optional<std::string> failure_;
-    std::thread reading_;  // last: it starts once the rest is made
-};
 
 class GameLoop {
   public:

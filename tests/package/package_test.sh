@@ -269,7 +269,7 @@ mine() { [[ ${#player[@]} -eq 0 ]] || chown -R nobody "$@"; }
 listing() { (cd "$root" && find . -path ./var -prune -o -printf '%p %y %s %m %T@\n' | sort); }
 listing >"$work/root.before"
 
-plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # Starts the desktop entry's Exec as a menu would, as the player, with only these variables
 # and what is given.
@@ -288,7 +288,7 @@ ended() { ends_well; }
 
 echo "== the desktop entry's Exec as a player, a game to its end"
 start
-within 10 find_window || fail "no window named Plimbo within 10 s of the launcher"
+within 30 find_window || fail "no window named Plimbo within 30 s of the launcher"
 program=$root/usr/libexec/plimbo/plimbo
 [[ $(readlink "/proc/$game_pid/exe") == "$program" ]] ||
     fail "the running program is $(readlink "/proc/$game_pid/exe"), not $program"
@@ -304,18 +304,22 @@ panel_top() { xwd -root -silent | convert xwd:- -crop 440x100+292+104 +repage "p
 same() { [[ $(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1) == 0 ]]; }
 shows() { panel_top now && same now "$1"; }
 changed() { panel_top now && ! same now "$1"; }
-sleep 0.5
-panel_top menu
+# Once the menu is drawn there (on a busy machine the window is black for a moment).
+menu_drawn() {
+    panel_top menu &&
+        (($(convert "$work/menu.png" -colorspace Gray -format '%[fx:int(255*maxima)]' info:) > 0))
+}
+within 20 menu_drawn || fail "the menu did not show"
 xdotool key F2
-within 5 changed menu || fail "F2 did not show the high-score panel"
+within 20 changed menu || fail "F2 did not show the high-score panel"
 sleep 0.3
 panel_top scores
 xdotool key Return
-within 5 shows menu || fail "OK did not close the high-score panel"
+within 20 shows menu || fail "OK did not close the high-score panel"
 
 # Fast drops until the pieces pile up to the top. With no table every result enters it.
 xdotool key F1
-within 5 changed menu || fail "F1 did not start a game"
+within 20 changed menu || fail "F1 did not start a game"
 game_over=
 for _ in $(seq 600); do
     xdotool key Down
@@ -331,7 +335,7 @@ xdotool key Return
 folder=$home/.local/share/plimbo
 table=$folder/highscr.qwe
 saved() { [[ -f $table ]]; }
-within 5 saved || fail "no table in $table after the name was entered"
+within 20 saved || fail "no table in $table after the name was entered"
 xwd -root -silent | convert xwd:- "png:$shots/package-game-over.png"
 grep -q " P Ann" "$table" || fail "the table does not hold the name: $(cat "$table")"
 [[ $(wc -l <"$table") -eq 27 ]] || fail "the table is not 27 lines"
@@ -359,7 +363,7 @@ ln -s /no/such/old/plimbo.sdl "$xdg/plimbo/dat/plimbo.sdl"
 chmod -R go-w "$xdg"
 mine "$xdg"
 start XDG_DATA_HOME="$xdg"
-within 10 find_window || fail "no window with XDG_DATA_HOME set"
+within 30 find_window || fail "no window with XDG_DATA_HOME set"
 sleep 0.5
 xdotool key Escape
 ended

@@ -8,8 +8,12 @@
 #   - The library written over in place with noise while the menu music plays (a copy over
 #     it, dd): what is heard is the music or silence, never louder than the music, and
 #     standard error says so in one line.
-# The disk driver runs about five times faster than real time (SDL_DISKAUDIODELAY), so each
-# minute of sound takes some 12 seconds; the game's timers keep the real clock.
+# For the menu music, heard sample for sample, the disk driver plays in real time, as a sound
+# card does: the feeder then has the quarter of a second it is made for to read ahead. For the
+# others, which hold for silence as well, it runs about five times faster (SDL_DISKAUDIODELAY),
+# so that their minute of sound takes some 12 seconds; the game's timers keep the real clock.
+# (Five times faster left the feeder a twentieth of a second: at the start of the game on two
+# busy cores, it was late once in some twenty runs, and 0.15 s of the music went silent.)
 #
 #   audio_e2e.sh GAME SOUND_LIBRARY AUDIO_CHECK
 #
@@ -34,16 +38,11 @@ cp "$library" "$work/run/dat/plimbo.sdl"
 
 readonly bytes_per_second=$((44100 * 2 * 2))
 
-# Starts the game writing its sound to $1 and waits for its window.
+# Starts the game writing its sound to $1 and waits for its window. The disk driver waits $2
+# ms after each buffer of 1024 frames (default 2; 23 is real time).
 start_game() {
-    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY=2
-    local _
-    for _ in $(seq 100); do
-        xdotool search --name '^Plimbo$' >/dev/null 2>&1 && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
-    fail "no window named Plimbo within 10 s"
+    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-2}"
+    within 30 find_window || fail "no window named Plimbo within 30 s"
 }
 
 bytes() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -56,18 +55,19 @@ quit_game() {
     ends_well
 }
 
-# Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes.
+# Waits, doing $2 in between, until file $1 has grown by a minute of sound from $3 bytes: some
+# 12 s, or 60 in real time; 120 at most (a busy machine slows the disk driver's thread too).
 for_a_minute() {
-    local file=$1 action=$2 from=$3 end=$((SECONDS + 60))
+    local file=$1 action=$2 from=$3 end=$((SECONDS + 120))
     until (($(bytes "$file") >= from + 60 * bytes_per_second)); do
-        ((SECONDS < end)) || fail "less than a minute of sound after 60 s: $(bytes "$file") bytes"
+        ((SECONDS < end)) || fail "less than a minute of sound after 120 s: $(bytes "$file") bytes"
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         $action
     done
 }
 
 echo "== A minute of the menu"
-start_game "$work/menu.raw"
+start_game "$work/menu.raw" 23
 for_a_minute "$work/menu.raw" "sleep 0.2" 0
 quit_game
 "$check" music "$work/menu.raw" "$library" 10 || fail "the menu music is not what was heard"

@@ -21,7 +21,7 @@ done
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
-plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 cache=$work/home/.cache/plimbo/compose
 mkdir -p "$work/run/dat" "$work/bin" "$cache" "$work/own-cache"

@@ -57,12 +57,12 @@ mkdir -p "$work/run/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
 mkfifo "$work/run/highscr.qwe"
 start_game
-within 10 find_window || fail "no window named Plimbo within 10 s"
-within 5 message_box_up pipe-message || fail "no message box within 5 s with a pipe as highscr.qwe"
+within 30 find_window || fail "no window named Plimbo within 30 s"
+within 20 message_box_up pipe-message || fail "no message box within 20 s with a pipe as highscr.qwe"
 xdotool key Return
 # The menu picture comes up in the middle of the screen.
-within 5 message_box_gone pipe-menu || fail "Enter did not dismiss the message box"
-within 5 until_lit pipe-menu 500 370 24 24 || fail "no menu after the message box was dismissed"
+within 20 message_box_gone pipe-menu || fail "Enter did not dismiss the message box"
+within 20 until_lit pipe-menu 500 370 24 24 || fail "no menu after the message box was dismissed"
 xdotool key Escape
 ends_well
 rm "$work/run/highscr.qwe"
@@ -75,16 +75,16 @@ rm "$work/run/highscr.qwe"
     for place in 2 3 4 5 6 7 8 9; do printf 'row %s\r\n' "$place"; done
 } >"$work/run/highscr.qwe"
 start_game
-within 10 find_window || fail "no window named Plimbo within 10 s"
-within 5 until_lit menu 500 370 24 24 || fail "no menu"
+within 30 find_window || fail "no window named Plimbo within 30 s"
+within 20 until_lit menu 500 370 24 24 || fail "no menu"
 
 # F2: the panel at (292, 104). Its score list lies at (436, 218), 169 pixels wide; row 1 is
 # W's right up to the list's right edge, and the black of its frame lies beyond.
 xdotool key F2
-within 5 until_lit long-row 590 220 14 12 || fail "F2 did not show the long row to the list's edge"
+within 20 until_lit long-row 590 220 14 12 || fail "F2 did not show the long row to the list's edge"
 (($(brightest long-row 606 218 3 16) == 0)) || fail "the long row is drawn past the list"
 xdotool key Return
-within 5 until_changed closed long-row 590 220 14 12 ||
+within 20 until_changed closed long-row 590 220 14 12 ||
     fail "Enter did not close the panel (not responsive)"
 
 # A game played with fast drops until the pieces reach the top. Every result with points
@@ -108,16 +108,17 @@ done
 # where the caret is, so its right end holds dark N's.
 head -c 20000 /dev/zero | tr '\0' 'N' >"$work/name.txt"
 xdotool type --delay 0 --file "$work/name.txt"
-shot long-name
-(($(darkest long-name 555 385 15 13) < 100)) || fail "the name box does not show the name's end"
+shows_end() { shot long-name && (($(darkest long-name 555 385 15 13) < 100)); }
+within 20 shows_end || fail "the name box does not show the name's end"
 kb=$(peak_kb)
 ((kb < 100 * 1024)) || fail "the game's peak memory is $kb kB, not under 100 MB"
 
-# A pipe where the save writes its temporary file: Enter still saves, within 5 s.
+# A pipe where the save writes its temporary file: Enter still saves, once the game has taken
+# the 20,000 keys before it (a while on a busy machine).
 mkfifo "$work/run/highscr.\$\$\$"
 xdotool key Return
 saved() { [[ $(awk 'NR == 19' "$work/run/highscr.qwe" 2>/dev/null | wc -c) -lt 5000 ]]; }
-within 5 saved || fail "Enter in the name box did not save the table"
+within 60 saved || fail "Enter in the name box did not save the table within 60 s"
 row=$(awk 'NR == 19 { sub(/\r$/, ""); print }' "$work/run/highscr.qwe")
 name=${row#* P }
 ((${#name} == 4000)) || fail "the saved name is ${#name} bytes long, not 4000"
@@ -129,7 +130,7 @@ kb=$(peak_kb)
 
 # OK (Enter on the focused button) returns to the menu; Esc ends the game.
 xdotool key Return
-within 5 until_lit menu-after-game 500 370 24 24 || fail "OK did not return to the menu"
+within 20 until_lit menu-after-game 500 370 24 24 || fail "OK did not return to the menu"
 xdotool key Escape
 ends_well
 echo "PASS: a pipe as highscr.qwe was reported and the menu came up; a 10 MB row showed cut at" \

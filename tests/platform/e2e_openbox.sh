@@ -69,20 +69,20 @@ find_windows() {
         logo=$(xdotool search --class xlogo 2>/dev/null | head -1) &&
         [[ -n $window && -n $logo ]]
 }
-within 10 find_windows || fail "no window named Plimbo, or no xlogo, within 10 s"
+within 30 find_windows || fail "no window named Plimbo, or no xlogo, within 30 s"
 geometry=
 covers_screen() {
     geometry=$(xdotool getwindowgeometry "$window")
     [[ $geometry == *"Position: 0,0"* && $geometry == *"Geometry: 1024x768"* ]]
 }
-within 5 covers_screen || fail "openbox did not maximise the window: $geometry"
+within 20 covers_screen || fail "openbox did not maximise the window: $geometry"
 focused() { [[ $(xdotool getwindowfocus) == "$1" ]]; }
 xdotool windowactivate "$window"
-within 5 focused "$window" || fail "the game's window did not take the focus"
+within 20 focused "$window" || fail "the game's window did not take the focus"
 
 # The pause notice "Pause (P)" is white at 120, 400; the side panel covers it right of x = 200.
 white_in_notice() {
-    xwd -root -silent | convert xwd:- "png:$shots/$1.png"
+    shot "$1"
     convert "$shots/$1.png" -crop 80x24+120+400 +repage -fill black +opaque white \
         -format '%[fx:round(mean*w*h)]' info:
 }
@@ -96,46 +96,61 @@ inhibited() { [[ $(inhibits) -eq $1 ]]; }
 sleep 1
 [[ $(inhibits) -eq 0 ]] || fail "the screensaver was held off on the menu"
 
+# What a running game shows where the notice goes, once the game screen has replaced the
+# menu (a tenth of the screen differs at least): on a busy machine that takes a moment. The
+# menu's picture lights the middle of the screen.
+menu_shown() {
+    shot menu &&
+        (($(convert "$shots/menu.png" -crop 24x24+500+370 +repage -colorspace Gray \
+            -format '%[fx:int(255*maxima)]' info:) > 0))
+}
+within 20 menu_shown || fail "no menu"
 xdotool key F1
-sleep 0.5
+game_shown() {
+    shot game &&
+        { compare -metric AE "$shots/menu.png" "$shots/game.png" null: 2>&1 || true; } |
+        awk '{ exit !($1 > 1024 * 768 / 10) }'
+}
+within 20 game_shown || fail "F1 did not start a game"
 running_white=$(white_in_notice game)
 xdotool key p
-within 5 paused p || fail "P did not show the pause notice after F1 (did the game start?)"
+within 20 paused p || fail "P did not show the pause notice after F1 (did the game start?)"
 xdotool key p
-within 5 running resumed || fail "P did not resume the game"
-within 5 inhibited 2 || fail "the screensaver was not held off in the game" \
+within 20 running resumed || fail "P did not resume the game"
+within 20 inhibited 2 || fail "the screensaver was not held off in the game" \
     "(Inhibit calls: $(inhibits), 2 expected: at F1 and at the resume)"
 
 echo "== the focus goes to another window"
 xdotool windowactivate "$logo"
-within 5 focused "$logo" || fail "xlogo did not take the focus"
-within 5 paused focus-lost || fail "the game did not pause when the focus went to another window"
+within 20 focused "$logo" || fail "xlogo did not take the focus"
+within 20 paused focus-lost || fail "the game did not pause when the focus went to another window"
 xdotool windowactivate "$window"
-within 5 focused "$window" || fail "the focus did not come back to the game"
+within 20 focused "$window" || fail "the focus did not come back to the game"
 sleep 1
 paused focus-back || fail "the game did not stay paused when the focus came back"
 [[ $(inhibits) -eq 2 ]] || fail "the screensaver was held off during the pause"
 xdotool key p
-within 5 running resumed-after-focus || fail "P did not resume the game after the focus came back"
+within 20 running resumed-after-focus || fail "P did not resume the game after the focus came back"
 
 echo "== the window is minimised"
 xdotool windowminimize "$window"
-within 5 sh -c "! xdotool search --onlyvisible --name '^Plimbo$' >/dev/null" ||
+within 20 sh -c "! xdotool search --onlyvisible --name '^Plimbo$' >/dev/null" ||
     fail "the window was not minimised"
 xdotool windowactivate "$window"
-within 5 focused "$window" || fail "the window did not come back from minimised"
-within 5 covers_screen || fail "the window does not cover the screen after restoring: $geometry"
-paused restored || fail "the game did not pause when the window was minimised"
+within 20 focused "$window" || fail "the window did not come back from minimised"
+within 20 covers_screen || fail "the window does not cover the screen after restoring: $geometry"
+# Restored, the window is drawn afresh: the notice shows once the game has drawn it.
+within 20 paused restored || fail "the game did not pause when the window was minimised"
 xdotool key p
-within 5 running resumed-after-minimise || fail "P did not resume the game after minimising"
+within 20 running resumed-after-minimise || fail "P did not resume the game after minimising"
 
 echo "== a key held since another window had the focus"
 xdotool windowactivate "$logo"
-within 5 focused "$logo" || fail "xlogo did not take the focus again"
-within 5 paused held-before || fail "the game did not pause the second time the focus went"
+within 20 focused "$logo" || fail "xlogo did not take the focus again"
+within 20 paused held-before || fail "the game did not pause the second time the focus went"
 xdotool keydown p
 xdotool windowactivate "$window"
-within 5 focused "$window" || fail "the focus did not come back with P held"
+within 20 focused "$window" || fail "the focus did not come back with P held"
 # The X server repeats the held P into the game's window 25 times a second after 0.66 s: each
 # would toggle the pause if it counted.
 for k in 1 2 3 4 5 6 7 8; do
@@ -144,7 +159,7 @@ for k in 1 2 3 4 5 6 7 8; do
 done
 xdotool keyup p
 xdotool key p
-within 5 running resumed-after-held || fail "P pressed after the held one was let go did not count"
+within 20 running resumed-after-held || fail "P pressed after the held one was let go did not count"
 
 xdotool key Escape
 sleep 0.3

@@ -18,7 +18,7 @@ mkdir -p "$shots"
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
 plimbo_work_folder
-plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 mkdir -p "$work/run/dat" "$work/no-library/dat"
 cp "$library" "$work/run/dat/plimbo.sdl"
 
@@ -40,14 +40,14 @@ quits() {
     local folder=$work/run
     [[ $state == box ]] && folder=$work/no-library
     run_game "$folder" SDL_AUDIODRIVER=dummy
-    within 10 find_window || fail "$state: no window named Plimbo within 10 s"
+    within 30 find_window || fail "$state: no window named Plimbo within 30 s"
     case $state in
-        box) within 10 message_box_up box || fail "no message box without a sound library" ;;
-        menu) within 10 menu_shown || fail "no menu" ;;
+        box) within 20 message_box_up box || fail "no message box without a sound library" ;;
+        menu) within 20 menu_shown || fail "no menu" ;;
         game | stopped)
-            within 10 menu_shown || fail "no menu"
+            within 20 menu_shown || fail "no menu"
             xdotool key F1
-            within 10 game_shown || fail "F1 started no game"
+            within 20 game_shown || fail "F1 started no game"
             ;;
     esac
     [[ $state == stopped ]] && kill -STOP "$xvfb_pid"

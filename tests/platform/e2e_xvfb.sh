@@ -15,9 +15,9 @@
 #   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER AUDIO_CHECK [SCREENSHOT_FOLDER]
 #
 # ARTWORK_FOLDER holds the build's renderings (1x/*.png, 2x/*.png); AUDIO_CHECK is
-# plimbo-audio-check. Needs Xvfb, xdotool, xwd (x11-apps) and ImageMagick. The screenshots
-# (1x-menu.png, 2x-game.png, ...) are left in SCREENSHOT_FOLDER (default: the current folder)
-# for people to look at.
+# plimbo-audio-check. Needs Xvfb, xdotool, xmodmap (x11-xserver-utils), xwd (x11-apps) and
+# ImageMagick. The screenshots (1x-menu.png, 2x-game.png, ...) are left in SCREENSHOT_FOLDER
+# (default: the current folder) for people to look at.
 set -euo pipefail
 
 game=$(realpath "$1")
@@ -27,7 +27,7 @@ check=$(realpath "$4")
 shots=${5:-$PWD}
 mkdir -p "$shots"
 
-for tool in Xvfb xdotool xwd convert compare; do
+for tool in Xvfb xdotool xmodmap xwd convert compare; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
@@ -49,13 +49,17 @@ start() {
     local size=$1 sound=(SDL_AUDIODRIVER=dummy)
     [[ -n ${2:-} ]] && sound=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$2")
     plimbo_start_xvfb "$work" "$size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    # The "é" typed below gets a key of its own before the game starts. Otherwise xdotool
+    # lends it a spare key for the moment of the press and takes it back at once, and a game
+    # that reads the press later (a busy machine) looks the key up when it is blank again.
+    xmodmap -e "keycode any = eacute Eacute" || fail "xmodmap could not give é a key"
     rm -rf "$work/run"
     mkdir -p "$work/run/dat"
     cp "$library" "$work/run/dat/plimbo.sdl"
     table >"$work/run/highscr.qwe"
     run_game "$work/run" "${sound[@]}"
-    within 10 find_window || fail "no window named Plimbo within 10 s"
-    within 5 covers_screen "$size" || fail "the window does not cover the screen: $geometry"
+    within 30 find_window || fail "no window named Plimbo within 30 s"
+    within 20 covers_screen "$size" || fail "the window does not cover the screen: $geometry"
 }
 
 # Esc on the menu quits; the game must end with status 0. Then the display goes.
@@ -150,7 +154,7 @@ check_tile_corners() {
 common_checks() {
     local p=${s}x
     # The menu covers the screen, pixel for pixel the artwork at this scale.
-    within 5 until_shows "$p-menu" 0 0 1024 768 menu 0 0 ||
+    within 20 until_shows "$p-menu" 0 0 1024 768 menu 0 0 ||
         fail "$p: the menu is not the menu picture: $(differ "$p-menu" 0 0 1024 768 menu 0 0) pixels differ"
     # Its three lines in yellow, each further right than the one above.
     local left top yellow
@@ -162,7 +166,7 @@ common_checks() {
 
     # F2 shows the high-score panel over the menu: its marble frame as rendered.
     xdotool key F2
-    within 5 until_shows "$p-scores" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    within 20 until_shows "$p-scores" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
         fail "$p: F2 did not show the high-score panel"
     # The table's first row fits the list: ink near the list's right end, none in its last
     # three columns. The long row is cut at the list's edge and draws nothing beyond it.
@@ -176,19 +180,36 @@ common_checks() {
 
     # Enter clicks the focused OK button: the panel goes.
     xdotool key Return
-    within 5 until_shows "$p-back" 0 0 1024 768 menu 0 0 || fail "$p: Enter did not close the high-score panel"
+    within 20 until_shows "$p-back" 0 0 1024 768 menu 0 0 || fail "$p: Enter did not close the high-score panel"
 
     # F1 starts a game: the first piece is a bonus piece, and the bonus banner unrolls over
-    # the top of the side panel. A screenshot while it is between 20 and 80 pixels down.
-    xdotool key F1
-    # The unrolling lasts about a second: each try is a quick screenshot, since writing a PNG
-    # of the whole screen takes longer than that at 2x on a busy machine.
-    half_unrolled() {
-        xwd -root -silent >"$work/$p-banner.xwd" &&
-            [[ $(differ "$p-banner" "$side_x" $((side_y + 15)) 70 1 side-panel 0 15) != 0 &&
-                $(differ "$p-banner" "$side_x" $((side_y + 85)) 70 1 side-panel 0 85) == 0 ]]
+    # the top of the side panel. A screenshot while it is between 20 and 80 pixels down: the
+    # side panel's row 15 hidden, its row 85 as the artwork has it.
+    # The unrolling takes a second, 10 pixels a tenth of a second, so the banner lies there
+    # for 0.7 s: each try is the display's own dump of the screen and one conversion of the
+    # two rows, 0.3 s at 2x on two busy cores (three conversions took 0.5 s, a PNG longer).
+    two_rows() {
+        convert "$1" -alpha off \
+            \( -clone 0 -crop "$((70 * s))x$s+$((side_x * s))+$(((side_y + 15) * s))" +repage \) \
+            \( -clone 0 -crop "$((70 * s))x$s+$((side_x * s))+$(((side_y + 85) * s))" +repage \) \
+            -delete 0 -append -depth 8 rgb:- | od -An -v -tx1 | tr -d ' \n'
     }
-    local end=$((SECONDS + 5))
+    local panel_rows
+    panel_rows=$(convert "$art/${s}x/side-panel.png" -alpha off \
+        \( -clone 0 -crop "$((70 * s))x$s+0+$((15 * s))" +repage \) \
+        \( -clone 0 -crop "$((70 * s))x$s+0+$((85 * s))" +repage \) \
+        -delete 0 -append -depth 8 rgb:- | od -An -v -tx1 | tr -d ' \n')
+    local row_digits=$((70 * s * s * 3 * 2))  # hexadecimal digits of one row
+    xdotool key F1
+    half_unrolled() {
+        xwd -root -silent >"$work/$p-banner.xwd" || return 1
+        local rows
+        rows=$(two_rows "xwd:$work/$p-banner.xwd")
+        [[ ${rows:0:row_digits} != "${panel_rows:0:row_digits}" &&
+            ${rows:row_digits} == "${panel_rows:row_digits}" ]]
+    }
+    # It unrolls, and later rolls up again the same way: two chances.
+    local end=$((SECONDS + 10))
     until half_unrolled; do
         ((SECONDS < end)) || fail "$p: no screenshot of the bonus banner half unrolled"
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
@@ -202,15 +223,24 @@ s=1
 start 1024x768 "$work/1x.raw"
 common_checks
 
-# The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c).
-column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 200 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
-falling() { shot falling && column_shows_piece falling 5; }
-within 5 falling || fail "no bonus piece in column 5"
+# The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c),
+# a row every 0.35 s: it is looked for in quick screenshots of the top 15 rows, which it
+# leaves some 5 s after the start (on two busy cores, it had once left the top ten by the time
+# Left had been pressed and a screenshot taken). The rubble lies from row 23 down, and its
+# wandering blocks rise a row at a time, at random.
+column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 300 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
+quick_shot() { xwd -root -silent >"$work/$1.xwd"; }
+falling() { quick_shot falling && column_shows_piece falling 5; }
+within 20 falling || fail "no bonus piece in column 5"
 column_shows_piece falling 2 && fail "a drop in column 2 before any key"
 # Three times Left: the drops move to columns 2, 4 and 6.
 xdotool key Left Left Left
-shifted() { shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
-within 5 shifted || fail "Left did not move the piece"
+shifted() { quick_shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
+within 20 shifted || fail "Left did not move the piece"
+for name in falling shifted; do
+    convert "xwd:$work/$name.xwd" "png:$shots/$name.png"
+    rm "$work/$name.xwd"
+done
 
 # Drops the bonus piece fast, waits for the banner to roll up (the words over the preview
 # show again) and the preview of the next piece, then photographs the game and pauses it. With the game paused the score
@@ -228,24 +258,30 @@ game_and_pause() {
     # P pauses: the white notice "Pause (P)" at 120, 400, partly under the side panel.
     (($(count "$p-game" 120 400 80 24 'r==1&&g==1&&b==1') == 0)) || fail "$p: a pause notice before P"
     xdotool key p
-    sleep 1.5
-    shot "$p-pause"
-    (($(count "$p-pause" 120 400 80 24 'r==1&&g==1&&b==1') > 20 * s * s)) ||
-        fail "$p: P did not show the pause notice"
-    check_tile_corners "$p-pause" "$1" >"$work/corners.txt" ||
+    # Until the notice shows and the score's pop-up has flown out of sight (its flight goes on
+    # in the pause, and takes longer on a busy machine): then every tile shows its corners.
+    paused_clear() {
+        shot "$p-pause" &&
+            (($(count "$p-pause" 120 400 80 24 'r==1&&g==1&&b==1') > 20 * s * s)) &&
+            check_tile_corners "$p-pause" "$1" >"$work/corners.txt"
+    }
+    if ! within 20 paused_clear "$1"; then
+        (($(count "$p-pause" 120 400 80 24 'r==1&&g==1&&b==1') > 20 * s * s)) ||
+            fail "$p: P did not show the pause notice"
         fail "$p: tiles that hide the playfield in their corners: $(cat "$work/corners.txt")"
+    fi
 }
 game_and_pause 0
 
 # Esc ends the game: back to the menu.
 xdotool key Escape
-within 5 until_shows 1x-menu-again 0 0 1024 768 menu 0 0 || fail "Esc in a game did not return to the menu"
+within 20 until_shows 1x-menu-again 0 0 1024 768 menu 0 0 || fail "Esc in a game did not return to the menu"
 
 # A second game, fast-dropped until the pieces pile up to the top: game over. The table
 # holds results of level 1 and no points, which any finished game beats, so the high-score
 # panel asks for a name.
 xdotool key F1
-within 5 until_shows ! second-game 0 0 1024 768 menu 0 0 || fail "F1 did not start a second game"
+within 20 until_shows ! second-game 0 0 1024 768 menu 0 0 || fail "F1 did not start a second game"
 game_over=
 for _ in $(seq 600); do
     xdotool key Down
@@ -267,19 +303,19 @@ xdotool key BackSpace
 xdotool type "é"
 xdotool key Return
 saved() { grep -q "P Ané" "$work/run/highscr.qwe" 2>/dev/null; }
-within 5 saved || fail "Enter in the name box did not save the name: $(cat "$work/run/highscr.qwe" 2>&1)"
+within 20 saved || fail "Enter in the name box did not save the name: $(cat "$work/run/highscr.qwe" 2>&1)"
 [[ $(wc -l <"$work/run/highscr.qwe") -eq 27 ]] || fail "highscr.qwe is not 27 lines"
 
 # OK (Enter on the focused button) goes back to the menu.
 xdotool key Return
-within 5 until_shows menu-after-game 0 0 1024 768 menu 0 0 || fail "OK did not return to the menu"
+within 20 until_shows menu-after-game 0 0 1024 768 menu 0 0 || fail "OK did not return to the menu"
 
 # Again, and a mouse click on the OK button (123 x 25 at 449, 410) closes it too.
 xdotool key F2
-within 5 until_shows scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+within 20 until_shows scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
     fail "F2 did not show the high-score panel again"
 xdotool mousemove 510 422 click 1
-within 5 until_shows clicked 0 0 1024 768 menu 0 0 || fail "a click on OK did not close the high-score panel"
+within 20 until_shows clicked 0 0 1024 768 menu 0 0 || fail "a click on OK did not close the high-score panel"
 quit
 
 # What was heard: under the ceiling throughout, and the landing that ended the game, the
@@ -301,13 +337,13 @@ convert "$shots/2x-menu.png" -sample 50% -sample 200% "$work/blocky.png"
 sharp=$(compare -metric AE "$shots/2x-menu.png" "$work/blocky.png" null: 2>&1 || true)
 ((sharp > 2048 * 1536 / 10)) || fail "2x-menu.png looks like an enlarged picture ($sharp sharp pixels)"
 xdotool key Escape
-within 5 until_shows 2x-menu-again 0 0 1024 768 menu 0 0 || fail "2x: Esc in a game did not return to the menu"
+within 20 until_shows 2x-menu-again 0 0 1024 768 menu 0 0 || fail "2x: Esc in a game did not return to the menu"
 # The mouse counts in screen pixels: a click on OK at twice its window place closes the panel.
 xdotool key F2
-within 5 until_shows 2x-scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+within 20 until_shows 2x-scores-again "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
     fail "2x: F2 did not show the high-score panel again"
 xdotool mousemove 1020 844 click 1
-within 5 until_shows 2x-clicked 0 0 1024 768 menu 0 0 || fail "2x: a click on OK did not close the panel"
+within 20 until_shows 2x-clicked 0 0 1024 768 menu 0 0 || fail "2x: a click on OK did not close the panel"
 quit
 
 echo "PASS: at 1024x768 and 2048x1536 the window covered the screen and showed the artwork of" \

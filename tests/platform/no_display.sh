@@ -39,6 +39,6 @@ check() {
 
 check "no DISPLAY" -u DISPLAY
 check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
-plimbo_start_xvfb "$work" 1024x768x8 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+plimbo_start_xvfb "$work" 1024x768x8 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 check "an 8-bit display" SDL_AUDIODRIVER=dummy
 echo "PASS: status 1 and one line on standard error, every time"

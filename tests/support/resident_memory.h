@@ -7,12 +7,13 @@
 
 namespace plimbo::testing {
 
-// AddressSanitizer's shadow memory and quarantine swell the process's resident memory by
-// more than the game's own use: the memory bounds are checked only in builds without it.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's shadow memory and quarantine, and ThreadSanitizer's shadow memory, swell
+// the process's resident memory by more than the game's own use: the memory bounds are
+// checked only in builds without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kResidentMemoryIsTheGames = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kResidentMemoryIsTheGames = false;
 #else
 inline constexpr bool kResidentMemoryIsTheGames = true;

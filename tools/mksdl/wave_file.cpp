@@ -13,8 +13,11 @@ void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
 }
 
+// A byte at a time: GCC 12 warns falsely of an overflow in a range insert here under
+// -fsanitize=thread.
 void Put(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int k = 0; k < 4; ++k)
+        out.push_back(static_cast<std::uint8_t>(tag[k]));
 }
 
 }  // namespace

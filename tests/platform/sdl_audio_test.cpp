@@ -76,9 +76,9 @@ class SdlAudioOnDisk : public ::testing::Test {
 
 TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConvertedAndFed) {
     // Sound 0 is heard: 1.5 s at the mixing rate, so its rest (after the quarter of a second in
-    // memory) streams through a ring of half a second, round and round. Sounds 1 (streamed, at
-    // half the rate, through the filter) and 2 (8-bit, converted on the converting thread)
-    // are silent (-100 dB), cued again and again while sound 0 plays.
+    // memory) streams through a ring of half a second, round and round. Sounds 1 (at half the
+    // rate) and 2 (8-bit), both converted on the converting thread, are silent (-100 dB), cued
+    // again and again while sound 0 plays.
     const TFormat stereo{2, 16, 44100}, halfRate{1, 16, 22050}, eightBit{1, 8, 11025};
     const std::vector<std::pair<TFormat, Bytes>> sounds = {
         {stereo, testing::Noise(stereo, 1.5, 1)},
@@ -90,19 +90,22 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
     TDGCSoundLib library;
     ASSERT_EQ(library.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
     ASSERT_FALSE(library.Sounds()[0].Rest.empty()) << "sound 0 streams";
-    ASSERT_FALSE(library.Sounds()[1].Rest.empty()) << "sound 1 streams";
+    ASSERT_FALSE(library.Sounds()[1].Rest.empty())
+        << "sound 1 lies partly in the file, read whole to be converted";
 
     // What sound 0 sounds like mixed alone, all of it in memory.
     const auto voice = testing::MakeVoice(library.Sounds()[0]);
     ASSERT_TRUE(voice);
     const std::size_t frames = voice->Frames();
-    std::vector<std::int16_t> expected(frames * kMixChannels);
+    std::vector<std::int16_t> expected((frames + Limiter::kDelayFrames) * kMixChannels);
     {
         Mixer alone;
         alone.SetVoices({*voice});
         alone.Play(0);
-        alone.Mix(expected.data(), frames);
+        alone.Mix(expected.data(), frames + Limiter::kDelayFrames);
     }
+    // Heard from its first frame on, after the limiter's look-ahead.
+    expected.erase(expected.begin(), expected.begin() + Limiter::kDelayFrames * kMixChannels);
     ASSERT_NE(expected[0] | expected[1], 0) << "the sound's first frame is heard";
 
     {

@@ -10,6 +10,9 @@ extern "C" const char* __tsan_default_options() {
 
 extern "C" const char* __tsan_default_suppressions() {
     // OpenMP's runtime, with which FluidSynth renders the scores at build time, synchronises
-    // its threads through futexes that ThreadSanitizer does not see.
-    return "called_from_lib:libgomp.so.1\n";
+    // its threads through futexes that ThreadSanitizer does not see; so do GLib's mutexes,
+    // which FluidSynth takes around the sample cache its synthesisers share (the sound library
+    // maker renders the scores side by side).
+    return "called_from_lib:libgomp.so.1\n"
+           "race:libfluidsynth.so.3\n";
 }

@@ -6,7 +6,7 @@
 //   plimbo-pad-play [--plugged]     --plugged: the pad is in before the game starts
 //
 // Lines: "plug", "unplug", "press CONTROL", "release CONTROL", "tap CONTROL" (pressed for
-// 60 ms), "stick X|Y VALUE" (the left stick's axis, -32768 ... 32767), "sleep MILLISECONDS".
+// 40 ms), "stick X|Y VALUE" (the left stick's axis, -32768 ... 32767), "sleep MILLISECONDS".
 // CONTROL: a, b, y, back, start, up, down, left, right (the D-pad). Each line is carried out
 // in turn; a line it does not understand ends the program with status 2.
 #include <SDL.h>
@@ -62,6 +62,12 @@ int IndexOfPad() {
     return -1;
 }
 
+// A virtual pad tells the game only the state it is in when the game reads it: each change is
+// held across a few of the game's reads, as a player's hands hold it.
+void Settle() {
+    SDL_Delay(40);
+}
+
 [[noreturn]] void Refuse(const std::string& line, const char* why) {
     std::fprintf(stderr, "plimbo-pad-play: %s: %s\n", line.c_str(), why);
     std::fflush(stderr);
@@ -111,8 +117,7 @@ void Drive() {
             const int button = control->second;
             SDL_JoystickSetVirtualButton(joystick, button, command != "release");
             if (command == "tap") {
-                // Held across a few of the game's reads of the pad.
-                SDL_Delay(60);
+                Settle();
                 SDL_JoystickSetVirtualButton(joystick, button, 0);
             }
         } else if (command == "stick") {
@@ -127,6 +132,7 @@ void Drive() {
         } else {
             Refuse(line, "no such command");
         }
+        Settle();
     }
 }
 

@@ -32,6 +32,7 @@ enum class Context {
 struct Scene {
     Context context = Context::Menu;
     std::string_view name;  // the name box's text, in Context::NameBox
+    bool playing = false;   // a game runs and is not paused: no press may wait
 };
 
 // One thing a press does: a key press, or text typed into the name box.

@@ -8,8 +8,8 @@
 namespace plimbo::pad {
 
 // `menu`: the menu screen's panel, shown while the menu is; `focused`: the window has the
-// desktop's keyboard focus. The scene's name views the name box's text: it holds until the
-// box changes.
-Scene SceneOf(const tk::Window& window, const tk::Component& menu, bool focused);
+// desktop's keyboard focus; `playing`: a game runs and is not paused. The scene's name views
+// the name box's text: it holds until the box changes.
+Scene SceneOf(const tk::Window& window, const tk::Component& menu, bool focused, bool playing);
 
 }  // namespace plimbo::pad

@@ -535,7 +535,7 @@ class GameLoop {
         // Game pads: SDL takes milliseconds to look for them.
         pads_.Start(DesktopRepeat(sdlWindow_), [this] {
             const bool focused = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-            return pad::SceneOf(form_->window, form_->PanelIntro, focused);
+            return pad::SceneOf(form_->window, form_->PanelIntro, focused, form_->GameRunning());
         });
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -14,9 +15,13 @@ namespace plimbo::platform {
 
 namespace {
 
-// How often the pads are read while one is open and the window has the focus: a pad reports
-// 125 times a second over USB, and the game's fastest tick is 51 ms.
-constexpr std::uint64_t kReadInterval = 8;  // milliseconds
+// How often the pads are read while one is open and the window has the focus: while a game
+// runs, or the pads have been used of late, as often as a pad reports over USB, 125 times a
+// second; otherwise (a pad lying by the menu, a pause) at a rate that costs next to nothing,
+// which only the first press after a rest waits for.
+constexpr std::uint64_t kReadInterval = 8;      // milliseconds
+constexpr std::uint64_t kRestingInterval = 50;  // milliseconds
+constexpr std::uint64_t kRestAfter = 5000;      // milliseconds without a press or a move
 
 std::optional<pad::Control> ControlOf(int button) {
     switch (button) {
@@ -95,6 +100,7 @@ bool Pads::Handle(const SDL_Event& event, std::uint64_t now) {
     if (!started_) return false;
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
+            lastUse_ = now;
             Open(event.cdevice.which);
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -102,6 +108,7 @@ bool Pads::Handle(const SDL_Event& event, std::uint64_t now) {
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
+            lastUse_ = now;
             Pad* pad = Find(event.cbutton.which);
             const std::optional<pad::Control> control = ControlOf(event.cbutton.button);
             if (pad == nullptr || !control) return true;
@@ -115,6 +122,8 @@ bool Pads::Handle(const SDL_Event& event, std::uint64_t now) {
         case SDL_CONTROLLERAXISMOTION: {
             Pad* pad = Find(event.caxis.which);
             const int axis = event.caxis.axis;
+            // A stick resting off centre sends small moves all the time.
+            if (std::abs(event.caxis.value) >= pad::kStickOff) lastUse_ = now;
             if (pad == nullptr ||
                 (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY)) {
                 return true;
@@ -143,11 +152,12 @@ std::optional<std::uint64_t> Pads::NextDue() const {
         if (repeat && (!due || *repeat < *due)) due = repeat;
     }
     // In another window the pads are not read: SDL drops their presses there anyway.
-    if (scene_().context != pad::Context::Away) {
-        const std::uint64_t read = lastRead_ + kReadInterval;
-        if (!due || read < *due) due = read;
-    }
-    return due;
+    const pad::Scene scene = scene_();
+    if (scene.context == pad::Context::Away) return due;
+    // A held direction is read at once too: its release stops the repeats.
+    const bool resting = !scene.playing && !due && lastRead_ >= lastUse_ + kRestAfter;
+    const std::uint64_t read = lastRead_ + (resting ? kRestingInterval : kReadInterval);
+    return due ? std::min(*due, read) : read;
 }
 
 std::vector<Pads::Input> Pads::Take() {

@@ -48,7 +48,8 @@ class Pads {
     // The repeats of held directions due by `now`.
     void Repeat(std::uint64_t now);
     // When the loop must wake for the pads: the next repeat, or, while a pad is open and the
-    // window has the focus, the next read. None while no pad is plugged in.
+    // window has the focus, the next read, soon while a game runs or a pad is in use, later
+    // while they rest. None while no pad is plugged in.
     std::optional<std::uint64_t> NextDue() const;
     // What the pads did since the last call, in order.
     std::vector<Input> Take();
@@ -71,6 +72,7 @@ class Pads {
     SceneReader scene_;
     std::vector<Pad> pads_;
     std::uint64_t lastRead_ = 0;
+    std::uint64_t lastUse_ = 0;  // the last press, release or move of a pad
     std::vector<Input> inputs_;
 };
 

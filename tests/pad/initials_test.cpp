@@ -62,7 +62,7 @@ class PadInitials : public ::testing::Test {
     // Presses the controls as the platform does: each action to the window, in order.
     void Press(std::initializer_list<Control> controls) {
         for (const Control control : controls) {
-            const Scene scene = SceneOf(f.form.window, f.form.PanelIntro, true);
+            const Scene scene = SceneOf(f.form.window, f.form.PanelIntro, true, false);
             for (const Action& action : ActionsOf(control, scene)) {
                 if (action.key != 0) {
                     f.form.window.KeyDown(action.key);

@@ -84,7 +84,7 @@ class PadOnTheForm : public ::testing::Test {
     PadOnTheForm() { f.StartUp(); }
 
     Scene Now(bool focused = true) const {
-        return SceneOf(f.form.window, f.form.PanelIntro, focused);
+        return SceneOf(f.form.window, f.form.PanelIntro, focused, f.form.GameRunning());
     }
     void Press(Control control) {
         for (const Action& action : ActionsOf(control, Now())) {

@@ -167,6 +167,27 @@ TEST_F(PadsTest, AHeldDirectionRepeatsAndTheLoopIsWokenForIt) {
     EXPECT_EQ(pads->NextDue(), std::nullopt);
 }
 
+TEST_F(PadsTest, APadAtRestIsReadSeldomButNeverWhileAGameRuns) {
+    Start();
+    SDL_Joystick* joystick = Open(Plug());
+    Pump(0);
+    Pump(4990);
+    EXPECT_EQ(pads->NextDue(), 4998u) << "plugged in of late";
+    Pump(5000);
+    EXPECT_EQ(pads->NextDue(), 5050u) << "five seconds at rest";
+    scene.playing = true;
+    EXPECT_EQ(pads->NextDue(), 5008u);
+    scene.playing = false;
+    // A stick that rests off centre does not keep the pads awake; a push or a press does.
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 4000);
+    Pump(5050);
+    EXPECT_EQ(pads->NextDue(), 5100u);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    Pump(5100);
+    EXPECT_EQ(pads->NextDue(), 5108u);
+    EXPECT_EQ(Keys(), std::vector<int>{vk::kUp});
+}
+
 TEST_F(PadsTest, PadsPluggedInBeforeAndDuringArePickedUpAndOnePulledOutIsLost) {
     const int before = Plug();
     Start();

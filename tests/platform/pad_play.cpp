@@ -6,7 +6,7 @@
 //   plimbo-pad-play [--plugged]     --plugged: the pad is in before the game starts
 //
 // Lines: "plug", "unplug", "press CONTROL", "release CONTROL", "tap CONTROL" (pressed for
-// 40 ms), "stick X|Y VALUE" (the left stick's axis, -32768 ... 32767), "sleep MILLISECONDS".
+// 150 ms), "stick X|Y VALUE" (the left stick's axis, -32768 ... 32767), "sleep MILLISECONDS".
 // CONTROL: a, b, y, back, start, up, down, left, right (the D-pad). Each line is carried out
 // in turn; a line it does not understand ends the program with status 2.
 #include <SDL.h>
@@ -63,9 +63,24 @@ int IndexOfPad() {
 }
 
 // A virtual pad tells the game only the state it is in when the game reads it: each change is
-// held across a few of the game's reads, as a player's hands hold it.
+// held across many of the game's reads, as a player's hands hold it, and a press for less
+// than the keys' repeat delay.
 void Settle() {
-    SDL_Delay(40);
+    SDL_Delay(100);
+}
+void Hold() {
+    SDL_Delay(150);
+}
+
+// Until the game has opened the pad (a game controller of its own on the pad's joystick), so
+// that no press comes before the game listens.
+bool GameHasOpened(SDL_Joystick* joystick) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    for (int k = 0; k < 1000 && !gameOver; ++k) {
+        if (SDL_GameControllerFromInstanceID(id) != nullptr) return true;
+        SDL_Delay(10);
+    }
+    return false;
 }
 
 [[noreturn]] void Refuse(const std::string& line, const char* why) {
@@ -104,6 +119,7 @@ void Drive() {
             if (index < 0) Refuse(line, "no pad plugged in");
             joystick = SDL_JoystickOpen(index);
             if (joystick == nullptr) Refuse(line, SDL_GetError());
+            if (!GameHasOpened(joystick)) Refuse(line, "the game did not open the pad in 10 s");
         }
         if (command == "unplug") {
             SDL_JoystickClose(joystick);
@@ -117,7 +133,7 @@ void Drive() {
             const int button = control->second;
             SDL_JoystickSetVirtualButton(joystick, button, command != "release");
             if (command == "tap") {
-                Settle();
+                Hold();
                 SDL_JoystickSetVirtualButton(joystick, button, 0);
             }
         } else if (command == "stick") {

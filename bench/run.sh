@@ -10,7 +10,9 @@
 #     and put away; Down and Up in LTris's menu), milliseconds to the first changed pixel;
 #   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
 #     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
-#   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core;
+#   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core; the game's
+#     also with a game pad plugged in (plimbo-pad-play: the game with SDL's virtual pad, which
+#     the build makes with its tests), the pad at rest on the menu;
 #   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
 #     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
@@ -39,6 +41,8 @@ for file in "$game" "$watch" "$minimal" "$bench" "$build/dat/plimbo.sdl"; do
 done
 ltris=/usr/games/ltris
 [[ -x $ltris ]] || ltris=
+padplay=$build/plimbo-pad-play
+[[ -x $padplay ]] || padplay=
 quick=
 ((runs < 5)) && quick=yes
 presses=$([[ -n $quick ]] && echo 20 || echo 50)
@@ -62,8 +66,9 @@ player=
 if ((EUID == 0)) && id nobody >/dev/null 2>&1; then
     player=nobody
     mkdir -p "$work/bin"
-    cp "$game" "$minimal" "$watch" "$work/bin/"
+    cp "$game" "$minimal" "$watch" ${padplay:+"$padplay"} "$work/bin/"
     game=$work/bin/plimbo
+    [[ -n $padplay ]] && padplay=$work/bin/plimbo-pad-play
     minimal=$work/bin/plimbo-minimal-sdl
     watch=$work/bin/plimbo-frame-watch
     chmod go+x "$work"
@@ -82,13 +87,14 @@ programs=(plimbo minimal)
 command_of() {
     case $1 in
         plimbo) echo "$game" ;;
+        plimbo-pad) echo "$padplay" ;;
         minimal) echo "$minimal" ;;
         ltris) echo "$ltris" ;;
     esac
 }
 window_of() {
     case $1 in
-        plimbo) echo '^Plimbo$' ;;
+        plimbo | plimbo-pad) echo '^Plimbo$' ;;
         minimal) echo '^Plimbo minimal$' ;;
         ltris) echo '^LTris$' ;;
     esac
@@ -96,6 +102,7 @@ window_of() {
 label_of() {
     case $1 in
         plimbo) echo "Plimbo" ;;
+        plimbo-pad) echo "Plimbo, a pad in" ;;
         minimal) echo "minimal SDL2 program" ;;
         ltris) echo "LTris" ;;
     esac
@@ -183,10 +190,13 @@ status_mb() {
         echo "(ended)"
 }
 
-# Starts a program and waits until its window is there and its start-up done.
+# Starts a program (the game with a pad plugged in: plimbo-pad) and waits until its window is
+# there and its start-up done.
 launch() {
     local program=$1 _
-    (as_player "$(command_of "$program")" >/dev/null 2>&1) &
+    local arguments=()
+    [[ $program == plimbo-pad ]] && arguments=(--plugged)
+    (as_player "$(command_of "$program")" "${arguments[@]}" </dev/null >/dev/null 2>&1) &
     game_pid=$!
     local window=
     for _ in $(seq 100); do
@@ -254,6 +264,8 @@ idle() {
     local program=$1 label before after
     label=$(label_of "$program")
     launch "$program"
+    # A pad plugged in is read at once for 5 s, then at rest.
+    [[ $program == plimbo-pad ]] && sleep 5
     before=$(cpu_ns "$game_pid")
     sleep "$idle_seconds"
     after=$(cpu_ns "$game_pid")
@@ -263,6 +275,7 @@ idle() {
     finish
 }
 idle plimbo
+[[ -n $padplay ]] && idle plimbo-pad
 [[ -n $ltris && -z $quick ]] && idle ltris
 
 # CPU while a game runs by itself (the game's falling pieces, LTris's demo game), over 8 s.
@@ -272,7 +285,7 @@ if [[ -z $quick ]]; then
         local program=$1 before after
         launch "$program"
         case $program in
-            plimbo) xdotool key F1 ;;
+            plimbo | plimbo-pad) xdotool key F1 ;;
             ltris) for key in Down Return Down Return; do
                 xdotool key "$key"
                 sleep 0.4
@@ -287,6 +300,7 @@ if [[ -z $quick ]]; then
         finish
     }
     in_game plimbo
+    [[ -n $padplay ]] && in_game plimbo-pad
     [[ -n $ltris ]] && in_game ltris
 fi
 

@@ -1,6 +1,7 @@
 # Sourced, after scripts/xvfb.sh, by the scripts that drive the real game: failing with the
-# game's output, polling while the game runs, finding its window, screenshots, starting it in
-# a working folder and seeing it end. They use $work, $game, $game_pid and $shots.
+# game's output, polling while the game runs, finding its window, screenshots and what they
+# show, starting it in a working folder and seeing it end. They use $work, $game, $game_pid
+# and $shots, and to compare with the artwork $art (the build's renderings) and $s (the scale).
 
 # What fail shows after its message: the file fail_log (default: the game's output in
 # $work/game.log; empty: nothing), titled fail_log_title, its last fail_log_lines lines (all
@@ -47,6 +48,38 @@ find_window() {
 
 # The whole screen as $shots/NAME.png.
 shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
+
+# Pixels that differ between the rectangle W x H at (X, Y), in window pixels, of a screenshot
+# and the rectangle at (AX, AY) of a picture rendered at the scale s:
+#   differ SHOT X Y W H PICTURE AX AY
+differ() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5 picture=$6 ax=$7 ay=$8
+    local source="$shots/$name.png"
+    # A quick screenshot, the display's own dump of it (half_unrolled), is read as it is.
+    [[ -f $work/$name.xwd ]] && source="xwd:$work/$name.xwd"
+    convert "$source" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
+        "$work/a.png"
+    convert "$art/${s}x/$picture.png" -alpha off \
+        -crop "$((w * s))x$((h * s))+$((ax * s))+$((ay * s))" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+# Takes screenshots until the rectangle equals (or, with "!" first, no longer equals) the
+# picture there.
+until_shows() {
+    local expect=same
+    [[ $1 == "!" ]] && { expect=other; shift; }
+    shot "$1" || return 1
+    local d
+    d=$(differ "$@")
+    if [[ $expect == same ]]; then [[ $d == 0 ]]; else [[ $d != 0 ]]; fi
+}
+# Pixels of a rectangle (window pixels) of a screenshot that pass an -fx test such as
+# 'r>0.8&&b<0.4', as a whole number.
+count() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5 test=$6
+    convert "$shots/$name.png" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
+        -fx "($test)?1:0" -format '%[fx:round(mean*w*h)]' info:
+}
 
 # Takes the screenshot NAME until a message box is up in the middle of a 1024 x 768 screen, or
 # (message_box_gone) none is: its caption bar is the only dark blue of that colour there.

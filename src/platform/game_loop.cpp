@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "pad/scene.h"
 #include "platform/held_keys.h"
 #include "platform/keys.h"
+#include "platform/pads.h"
 #include "platform/painter.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_audio.h"
@@ -118,8 +120,8 @@ std::string NoFramebuffer() {
     return why + "; the game draws on screens of 15 bits a pixel or more";
 }
 
-// SDL itself, started with only what the game uses: the joystick, controller, haptic and
-// sensor subsystems would make SDL poll every millisecond.
+// SDL itself, started with only what the first frame needs: the game pads' subsystem starts
+// after it (Pads), and the haptic and sensor subsystems would make SDL poll every millisecond.
 class SdlSession {
   public:
     SdlSession() {
@@ -191,9 +193,13 @@ class GameLoop {
         if (!Ended()) DrawIfNeeded();
 
         while (!Ended()) {
+            pads_.Read(Now());
             SDL_Event event;
             while (!Ended() && SDL_PollEvent(&event))
                 Handle(event);
+            if (Ended()) break;
+            pads_.Repeat(Now());
+            DeliverPads();
             if (Ended()) break;
             // A message box holds the game's time still until it is dismissed.
             if (!box_) Deliver([&] { window.GetTimers().RunDue(Now()); });
@@ -218,13 +224,15 @@ class GameLoop {
         return quit_ || QuitSignals::Requested() || (form_->window.Closed() && !box_);
     }
 
-    // Milliseconds until the next timer falls due (or the work after the first frame);
-    // -1 (wait for an event) when none will.
+    // Milliseconds until the next timer falls due (or the work after the first frame, or the
+    // pads); -1 (wait for an event) when none will.
     int Timeout() const {
         constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
         // A message box holds the timers still.
         std::uint64_t due = box_ ? kNever : form_->window.GetTimers().NextDue().value_or(kNever);
         if (!afterFirstFrameDone_) due = std::min(due, firstFrameAt_ + kExposureWait);
+        // The pads are read under a message box too: it takes their presses.
+        due = std::min(due, pads_.NextDue().value_or(kNever));
         if (due == kNever) return -1;
         const std::uint64_t now = Now();
         if (due <= now) return 0;
@@ -233,6 +241,10 @@ class GameLoop {
 
     void Handle(const SDL_Event& event) {
         tk::Window& window = form_->window;
+        if (pads_.Handle(event, Now())) {
+            DeliverPads();
+            return;
+        }
         switch (event.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -329,6 +341,24 @@ class GameLoop {
             messages_.push_back(std::move(message));
         if (!box_) ShowNextMessage();
         Chores();
+    }
+
+    // What the pads did: each press goes where the same key from the keyboard goes, and a pad
+    // pulled out is as if the player had left the window.
+    void DeliverPads() {
+        tk::Window& window = form_->window;
+        for (const Pads::Input& input : pads_.Take()) {
+            const pad::Action& action = input.action;
+            if (input.lost) {
+                Deliver([&] { window.Deactivate(); });
+            } else if (box_) {
+                if (action.key != 0) ToBox([&] { box_->KeyDown(action.key); });
+            } else if (action.key != 0) {
+                Deliver([&] { window.KeyDown(action.key, true); });
+            } else {
+                Deliver([&] { window.TypeText(action.text); });
+            }
+        }
     }
 
     // A step the message box on view takes; once it is dismissed, the next message shows.
@@ -470,6 +500,11 @@ class GameLoop {
         // otherwise take milliseconds at the first press.
         painter_.Prepare(form_->HighPanel);
         GiveBackAssetPages();
+        // Game pads: SDL takes milliseconds to look for them.
+        pads_.Start(DesktopRepeat(sdlWindow_), [this] {
+            const bool focused = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+            return pad::SceneOf(form_->window, form_->PanelIntro, focused, form_->GameRunning());
+        });
     }
 
     SDL_Window* sdlWindow_;
@@ -482,6 +517,7 @@ class GameLoop {
     SdlAudio audio_;
     TPosixFileLayer files_;
     HeldKeys heldKeys_;
+    Pads pads_;
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;
     std::deque<std::string> messages_;  // those waiting behind the one on view

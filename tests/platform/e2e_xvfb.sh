@@ -78,38 +78,6 @@ covers_screen() {
 }
 
 
-# Pixels that differ between the rectangle W x H at (X, Y), in window pixels, of a screenshot
-# and the rectangle at (AX, AY) of a picture rendered at the scale s:
-#   differ SHOT X Y W H PICTURE AX AY
-differ() {
-    local name=$1 x=$2 y=$3 w=$4 h=$5 picture=$6 ax=$7 ay=$8
-    local source="$shots/$name.png"
-    # A quick screenshot, the display's own dump of it (half_unrolled), is read as it is.
-    [[ -f $work/$name.xwd ]] && source="xwd:$work/$name.xwd"
-    convert "$source" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
-        "$work/a.png"
-    convert "$art/${s}x/$picture.png" -alpha off \
-        -crop "$((w * s))x$((h * s))+$((ax * s))+$((ay * s))" +repage "$work/b.png"
-    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
-}
-# Takes screenshots until the rectangle equals (or, with "!" first, no longer equals) the
-# picture there.
-until_shows() {
-    local expect=same
-    [[ $1 == "!" ]] && { expect=other; shift; }
-    shot "$1" || return 1
-    local d
-    d=$(differ "$@")
-    if [[ $expect == same ]]; then [[ $d == 0 ]]; else [[ $d != 0 ]]; fi
-}
-# Pixels of a rectangle (window pixels) of a screenshot that pass an -fx test such as
-# 'r>0.8&&b<0.4', as a whole number.
-count() {
-    local name=$1 x=$2 y=$3 w=$4 h=$5 test=$6
-    convert "$shots/$name.png" -crop "$((w * s))x$((h * s))+$((x * s))+$((y * s))" +repage \
-        -fx "($test)?1:0" -format '%[fx:round(mean*w*h)]' info:
-}
-
 # Where things are on a 1024 x 768 window (in window pixels): the playfield and the
 # high-score panel at 292, 104, the side panel at 200, 104, the list at 436, 218.
 playfield_x=292 playfield_y=104 side_x=200 side_y=104 list_x=436 list_y=218

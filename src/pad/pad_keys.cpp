@@ -1,0 +1,95 @@
+#include "pad/pad_keys.h"
+
+#include <cstdlib>
+
+namespace plimbo::pad {
+
+namespace {
+
+constexpr std::array<Control, 4> kDirections = {Control::Left, Control::Right, Control::Up,
+                                                Control::Down};
+
+std::size_t IndexOf(Control direction) {
+    return static_cast<std::size_t>(direction);  // Left, Right, Up and Down come first
+}
+
+// Where the stick lies along an axis, as it lay before: -1, 0 or +1.
+int Side(int value, int before) {
+    const int pushed = value <= -kStickOn ? -1 : value >= kStickOn ? +1 : 0;
+    if (pushed != 0) return pushed;
+    // Between the two thresholds the stick stays where it was.
+    if (before != 0 && (value < 0) == (before < 0) && std::abs(value) >= kStickOff) return before;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Action> PadKeys::Press(Control control, const Scene& scene, std::uint64_t now) {
+    if (!IsDirection(control)) return ActionsOf(control, scene);
+    const Held before = HeldNow();
+    dpad_[IndexOf(control)] = true;
+    return Changed(before, scene, now);
+}
+
+void PadKeys::Release(Control control) {
+    if (!IsDirection(control)) return;
+    dpad_[IndexOf(control)] = false;
+    StopIfLetGo();
+}
+
+std::vector<Action> PadKeys::Move(Axis axis, int value, const Scene& scene, std::uint64_t now) {
+    const Held before = HeldNow();
+    int& side = stick_[axis == Axis::X ? 0 : 1];
+    side = Side(value, side);
+    return Changed(before, scene, now);
+}
+
+std::vector<Action> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
+    if (!repeating_ || now < nextRepeat_) return {};
+    if (scene.context != repeatContext_) {
+        repeating_.reset();
+        return {};
+    }
+    // A late wake-up gives one repeat, not the ones it missed.
+    nextRepeat_ += repeat_.interval;
+    if (nextRepeat_ <= now) nextRepeat_ = now + repeat_.interval;
+    return ActionsOf(*repeating_, scene);
+}
+
+std::optional<std::uint64_t> PadKeys::NextRepeat() const {
+    if (!repeating_) return std::nullopt;
+    return nextRepeat_;
+}
+
+PadKeys::Held PadKeys::HeldNow() const {
+    Held held = dpad_;
+    held[IndexOf(Control::Left)] |= stick_[0] < 0;
+    held[IndexOf(Control::Right)] |= stick_[0] > 0;
+    held[IndexOf(Control::Up)] |= stick_[1] < 0;
+    held[IndexOf(Control::Down)] |= stick_[1] > 0;
+    return held;
+}
+
+void PadKeys::StopIfLetGo() {
+    if (repeating_ && !HeldNow()[IndexOf(*repeating_)]) repeating_.reset();
+}
+
+std::vector<Action> PadKeys::Changed(const Held& before, const Scene& scene, std::uint64_t now) {
+    StopIfLetGo();
+    const Held after = HeldNow();
+    std::vector<Action> actions;
+    for (const Control direction : kDirections) {
+        const std::size_t i = IndexOf(direction);
+        if (before[i] || !after[i]) continue;
+        for (Action& action : ActionsOf(direction, scene))
+            actions.push_back(std::move(action));
+        if (repeat_.on && scene.context != Context::Away) {
+            repeating_ = direction;
+            repeatContext_ = scene.context;
+            nextRepeat_ = now + repeat_.delay;
+        }
+    }
+    return actions;
+}
+
+}  // namespace plimbo::pad

@@ -274,8 +274,9 @@ Limiter::Limiter() {
 }
 
 // Where the processor has them, with AVX2's registers of eight floats (chosen when the program
-// loads): this is most of the limiter's work when it is at work.
-#if defined(__x86_64__) && defined(__has_attribute)
+// loads): this is most of the limiter's work when it is at work. Not under ThreadSanitizer,
+// whose instrumented chooser would run before its run-time has started.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__SANITIZE_THREAD__)
 #if __has_attribute(target_clones)
 __attribute__((target_clones("avx2", "default")))
 #endif

@@ -29,6 +29,7 @@
 #include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
 #include "platform/sound_library_ahead.h"
+#include "platform/x_errors.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "sound/sound_library.h"
@@ -566,6 +567,7 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
+    if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) LetEventsToGoneWindowsPass();
     const SDL_Rect screen = DisplayBounds();
     const int scale = ScaleFor(screen.w, screen.h);
     if (scale != 1) menuAhead.reset();  // drawn from its 2x artwork

@@ -21,9 +21,10 @@ plimbo_install_packages() {
 PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev
     libgtest-dev libgmock-dev libbenchmark-dev)
 # The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
-# by pngquant, read back with libspng; the fonts that the game embeds and the artwork is set in.
-PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue fonts-kaushanscript
-    fonts-liberation2)
+# by pngquant, read back with libspng and reduced to the screen's scale with pixman; the fonts
+# that the game embeds and the artwork is set in.
+PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev libpixman-1-dev fonts-comic-neue
+    fonts-kaushanscript fonts-liberation2)
 # Xlib: which keys are held when the window gets the focus back.
 PLIMBO_BUILD_PACKAGES+=(libx11-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont

@@ -89,9 +89,9 @@ FaceChoice ChooseFace(const tk::Font& font) {
     return Embedded(e::LiberationSansRegular, e::LiberationSansRegularSize, addItalic);
 }
 
-Face::Face(FT_Face face, int style, int pixels) : face_(face), style_(style) {
-    // The em `pixels` high: a Windows-style font's height without its internal leading.
-    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
+Face::Face(FT_Face face, int style, long size) : face_(face), style_(style) {
+    // The em `size` high: a Windows-style font's height without its internal leading.
+    FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(size), 72, 72);
     const FT_Fixed scale = face_->size->metrics.y_scale;
     ascent_ = Ceil(FT_MulFix(face_->ascender, scale));
     height_ = Ceil(FT_MulFix(face_->ascender - face_->descender, scale));
@@ -258,21 +258,21 @@ FontBook::~FontBook() {
     if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-Face* FontBook::Get(const tk::Font& font, int scale) {
+Face* FontBook::Get(const tk::Font& font, Scale scale) {
     if (library_ == nullptr) return nullptr;
     const FaceChoice choice = ChooseFace(font);
-    const int pixels = std::max(1, font.pixels) * std::max(1, scale);
-    const auto key = std::make_tuple(choice.data, choice.style, pixels);
+    const long size = scale.FontSize(std::max(1, font.pixels));
+    const auto key = std::make_tuple(choice.data, choice.style, size);
     if (auto it = open_.find(key); it != open_.end()) return it->second.get();
     FT_Face face = nullptr;
     const FT_Error e =
         FT_New_Memory_Face(library_, choice.data, static_cast<FT_Long>(choice.size), 0, &face);
     std::unique_ptr<Face> opened;
     if (e == 0) {
-        opened = std::make_unique<Face>(face, choice.style, pixels);
+        opened = std::make_unique<Face>(face, choice.style, size);
     } else {
-        std::fprintf(stderr, "Plimbo: font %s %d px: FreeType error %d\n", font.face.c_str(),
-                     pixels, e);
+        std::fprintf(stderr, "Plimbo: font %s %.2f px: FreeType error %d\n", font.face.c_str(),
+                     static_cast<double>(size) / 64, e);
     }
     return open_.emplace(key, std::move(opened)).first->second.get();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/kerning.h"
+#include "platform/scale.h"
 #include "toolkit/component.h"
 
 namespace plimbo::platform {
@@ -37,11 +38,11 @@ struct FaceChoice {
 // "Brush Script": Kaushan Script; "Courier": Liberation Mono.
 FaceChoice ChooseFace(const tk::Font& font);
 
-// One built-in face at one size: its em is `pixels` high. Glyphs are rendered once, on
-// first use.
+// One built-in face at one size: its em is `size` high, in 1/64 pixels (a scaled font's
+// height need not be a whole number of pixels). Glyphs are rendered once, on first use.
 class Face {
   public:
-    Face(FT_Face face, int style, int pixels);
+    Face(FT_Face face, int style, long size);
     ~Face();
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
@@ -97,11 +98,11 @@ class FontBook {
 
     // The font at `scale` times its character height in pixels (the em height); nullptr
     // when it cannot be opened.
-    Face* Get(const tk::Font& font, int scale = 1);
+    Face* Get(const tk::Font& font, Scale scale = {});
 
   private:
     FT_Library library_ = nullptr;
-    std::map<std::tuple<const unsigned char*, int, int>, std::unique_ptr<Face>> open_;
+    std::map<std::tuple<const unsigned char*, int, long>, std::unique_ptr<Face>> open_;
 };
 
 }  // namespace plimbo::platform

@@ -254,7 +254,7 @@ class PainterOfTheGame : public ::testing::TestWithParam<int> {
 
     testing::FormFixture game;
     TMainForm& form = game.form;
-    OffscreenCanvas canvas{1024, 768, GetParam()};
+    OffscreenCanvas canvas{1024, 768, Scale::Whole(GetParam())};
     std::map<const tk::Bitmap*, std::vector<Rgb>> decoded;
 };
 
@@ -391,7 +391,7 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
 TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
     const int s = Scale();
     const auto differing = [&] {
-        OffscreenCanvas whole(1024, 768, s);
+        OffscreenCanvas whole(1024, 768, Scale::Whole(s));
         whole.Draw(form.window);
         int n = 0;
         for (int y = 0; y < 768 * s; ++y) {
@@ -429,15 +429,14 @@ TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
 
 TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     const int s = Scale();
-    const tk::PictureFile& file = *form.Img0.GetPicture()->Artwork(s);
     {
         // Let go before it is drawn: the decoding is waited for.
-        OffscreenCanvas unused(1024, 768, s);
+        OffscreenCanvas unused(1024, 768, Scale::Whole(s));
         unused.DecodeAhead(form.Img0.GetPicture());
-        OffscreenCanvas unusedFile(1024, 768, s);
-        unusedFile.DecodeAhead(file);
+        OffscreenCanvas unusedFile(1024, 768, Scale::Whole(s));
+        unusedFile.DecodeAhead(*form.Img0.GetPicture());
     }
-    OffscreenCanvas plain(1024, 768, s);
+    OffscreenCanvas plain(1024, 768, Scale::Whole(s));
     plain.Draw(form.window);
     const auto differing = [&](const OffscreenCanvas& ahead) {
         int n = 0;
@@ -448,8 +447,10 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
         return n;
     };
     // As the game does before its window exists: from the picture's file alone.
-    OffscreenCanvas fromFile(1024, 768, s);
-    fromFile.DecodeAhead(file);
+    OffscreenCanvas fromFile(1024, 768, Scale::Whole(s));
+    fromFile.DecodeAhead(tk::Bitmap(*form.Img0.GetPicture()->Artwork(1),
+                                    *form.Img0.GetPicture()->Artwork(2),
+                                    *form.Img0.GetPicture()->Artwork(3)));
     fromFile.Draw(form.window);
     EXPECT_EQ(differing(fromFile), 0);
     EXPECT_EQ(fromFile.LargePictureBytes(), plain.LargePictureBytes()) << "decoded once";
@@ -468,16 +469,14 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
 TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
     // A copy: the bytes are the program's, the picture that names them goes at once.
     const tk::PictureFile menu = *pictures::MenuPicture()->Artwork(1);
-    static const unsigned char kJunk[] = "not a picture at all";
-    const tk::PictureFile damaged[] = {
-        {kJunk, sizeof kJunk},       // no header
-        {menu.data, menu.size / 2},  // cut off half way
-    };
-    for (const tk::PictureFile& file : damaged) {
-        PictureDecode decode(file);
+    // Cut off half way: the header reads, the pixels do not, as it stands or reduced.
+    const tk::Bitmap cut({menu.data, menu.size / 2}, {});
+    for (const Scale s : {Scale(), Scale::Twentieths(28)}) {
+        SCOPED_TRACE(s.Factor());
+        PictureDecode decode(cut, ArtworkSize::Natural(cut, s));
         std::string why;
         SDL_Surface* surface = decode.Take(why);
-        EXPECT_EQ(surface, nullptr) << file.size << " bytes";
+        EXPECT_EQ(surface, nullptr);
         SDL_FreeSurface(surface);
         EXPECT_NE(why.find("built-in picture"), std::string::npos) << why;
     }

@@ -309,21 +309,22 @@ SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& siz
             std::unique_ptr<PaletteDither> dither;
             if (paletted) dither = std::make_unique<PaletteDither>(palette, size.width);
             const pixman_format_code_t samples = seeThrough ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
-            Reduction reduction(
-                k * bitmap.Width(), k * bitmap.Height(), size, k, samples,
-                [&](int y, const std::uint32_t* row) {
-                    if (dither) {
-                        dither->Row(row, static_cast<std::uint8_t*>(surface->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
-                    } else if (seeThrough) {
-                        std::uint32_t* to = RowOf(surface, y);
-                        for (int x = 0; x < size.width; ++x)
-                            to[x] = Straight(row[x]);
-                    } else {
-                        std::memcpy(RowOf(surface, y), row,
-                                    static_cast<std::size_t>(size.width) * 4);
-                    }
-                });
+            Reduction reduction(k * bitmap.Width(), k * bitmap.Height(), size, k, samples,
+                                [&](int y, const std::uint32_t* row) {
+                                    if (dither) {
+                                        dither->Row(
+                                            y, row,
+                                            static_cast<std::uint8_t*>(surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                                    } else if (seeThrough) {
+                                        std::uint32_t* to = RowOf(surface, y);
+                                        for (int x = 0; x < size.width; ++x)
+                                            to[x] = Straight(row[x]);
+                                    } else {
+                                        std::memcpy(RowOf(surface, y), row,
+                                                    static_cast<std::size_t>(size.width) * 4);
+                                    }
+                                });
             FeedRows(bitmap, file, palette, seeThrough,
                      [&](int, const std::uint32_t* row) { reduction.Push(row); });
         }

@@ -26,6 +26,7 @@
 #include "platform/painter.h"
 #include "platform/quit_signals.h"
 #include "platform/scale.h"
+#include "platform/screen_guess.h"
 #include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
 #include "rules/random.h"
@@ -189,12 +190,12 @@ class SoundLibraryAhead {
     std::thread reading_;  // last: it starts once the rest is made
 };
 
-// The menu picture made at 1x on a thread of its own from here on; nullptr if its files
+// The menu picture made at `scale` on a thread of its own from here on; nullptr if its files
 // cannot be read, when it is made as any other picture (which says why).
-std::unique_ptr<PictureDecode> MenuAhead() {
+std::unique_ptr<PictureDecode> MenuAhead(Scale scale) {
     try {
         const tk::Bitmap menu(artwork::Menu.AtOne, artwork::Menu.AtTwo, artwork::Menu.AtThree);
-        return std::make_unique<PictureDecode>(menu, ArtworkSize::Natural(menu, Scale()));
+        return std::make_unique<PictureDecode>(menu, ArtworkSize::Natural(menu, scale));
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -565,10 +566,12 @@ int RunGame() {
     // Before any thread starts, so that every thread leaves the signals to it.
     QuitSignals quitSignals;
     NameTheSessionBus();
-    // The first frame's picture (at 1x, the common case) and the sound library are read on
-    // threads of their own while SDL starts up: it spends most of that time waiting on the
-    // display.
-    std::unique_ptr<PictureDecode> menuAhead = MenuAhead();
+    // The first frame's picture and the sound library are read on threads of their own while
+    // SDL starts up: it spends most of that time waiting on the display. The picture is made
+    // at the scale of the screen as the X server tells it; SDL's answer decides.
+    const std::optional<ScreenSize> guess = GuessScreenSize();
+    const Scale guessed = guess ? ScaleFor(guess->width, guess->height) : Scale();
+    std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
     SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     if (!sdl.Ok()) return 1;
@@ -579,7 +582,7 @@ int RunGame() {
     }
     const SDL_Rect screen = DisplayBounds();
     const Scale scale = ScaleFor(screen.w, screen.h);
-    if (scale != Scale()) menuAhead.reset();  // drawn at another size
+    if (scale != guessed) menuAhead.reset();  // drawn at another size
     // Borderless, over the whole screen, where activation's maximising puts it (the window
     // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
     // size, the window would show its first frame only after a round trip to the window

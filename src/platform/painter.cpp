@@ -293,8 +293,29 @@ std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, co
 void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip,
                             std::size_t first) {
     const auto& children = parent.Children();
+    // What lies wholly under a panel above it is not drawn, nor are its pictures made: on a
+    // screen larger than the menu, the menu panel hides the game's backdrop and playfield,
+    // which need not wait for the first frame.
+    std::size_t lastPanel = kNone;
+    for (std::size_t k = children.size(); k-- > first;) {
+        if (children[k]->Visible() && children[k]->GetKind() == tk::Kind::Panel) {
+            lastPanel = k;
+            break;
+        }
+    }
     for (std::size_t k = first; k < children.size(); ++k) {
-        PaintComponent(*children[k], left, top, clip);
+        const tk::Component& child = *children[k];
+        if (lastPanel != kNone && k < lastPanel && child.Visible()) {
+            const Rect shown = Offset(child.DrawRect(), left, top).Intersect(clip);
+            bool hidden = false;
+            for (std::size_t j = k + 1; j <= lastPanel && !hidden; ++j) {
+                const tk::Component& above = *children[j];
+                hidden = above.Visible() && above.GetKind() == tk::Kind::Panel &&
+                         Offset(above.DrawRect(), left, top).Contains(shown);
+            }
+            if (hidden) continue;
+        }
+        PaintComponent(child, left, top, clip);
     }
 }
 

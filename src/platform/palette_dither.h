@@ -1,6 +1,8 @@
-// Colours brought back to a picture's own palette of at most 256, row by row, with
-// Floyd-Steinberg error diffusion: a large picture reduced to the screen's scale is held at
-// one byte a pixel, as the build quantised its renderings, and its smooth skies show no bands.
+// Colours brought back to a picture's own palette of at most 256, row by row, with ordered
+// dithering: a large picture reduced to the screen's scale is held at one byte a pixel, as the
+// build quantised its renderings, and its smooth skies show no bands. Ordered rather than
+// error diffusion: each pixel is done on its own, three times as fast, which the first frame
+// (the whole menu picture) waits for.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +18,19 @@ class PaletteDither {
     // For rows of `width` pixels, into `palette` (1 to 256 colours).
     PaletteDither(std::span<const tk::Rgb> palette, int width);
 
-    // The next row, from the top: `row` in 0x..RRGGBB (the top byte ignored), each pixel's
-    // palette index into `indices`.
-    void Row(const std::uint32_t* row, std::uint8_t* indices);
+    // Row y: `row` in 0x..RRGGBB (the top byte ignored), each pixel's palette index into
+    // `indices`.
+    void Row(int y, const std::uint32_t* row, std::uint8_t* indices);
 
   private:
-    // The palette's colour nearest to (r, g, b), by the colour's cell of 32 x 32 x 32.
-    std::uint8_t Nearest(int r, int g, int b);
+    // The palette's colour nearest to the middle of a cell of 32 x 32 x 32 colours.
+    std::uint8_t Nearest(std::size_t cell);
 
     std::vector<int> red_, green_, blue_;
     int width_;
-    // The errors carried to this row and the next, three a pixel, a pixel of margin each side.
-    std::vector<int> errors_;
-    bool flip_ = false;
+    // For each of the matrix's offsets in a row, a channel's level moved by it and cut to its
+    // cell's bits, placed for red, green and blue: a cell is the three added.
+    std::vector<std::uint16_t> cells_;  // 64 offsets x 3 channels x 256 levels
     // The nearest colour of each cell, found when first needed (kUnknown before).
     std::vector<std::uint16_t> nearest_;
 };

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/embedded_fonts.h"
 
@@ -207,43 +209,135 @@ int LineWidth(Face& face, std::string_view text) {
     return std::max(0, line.right - line.left);
 }
 
-SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
-    const PlacedLine line = Place(face, text);
-    const auto& placed = line.placed;
-    const int left = line.left;
-    const int right = line.right;
-    if (right <= left) return nullptr;
+namespace {
 
-    // Coverage first, a byte a pixel: where glyphs overlap the fuller one wins, and rows
-    // above and below the line are cut. Then the colour goes into every pixel at once.
-    const int width = right - left;
-    const int height = face.Height();
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height);
-    for (const PlacedLine::Placed& p : placed) {
+// The line's coverage, a byte a pixel, with `margin` pixels bare on every side: where glyphs
+// overlap the fuller one wins, and rows above and below the line are cut. Empty when the line
+// draws nothing.
+struct Coverage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+Coverage Cover(Face& face, std::string_view text, int margin) {
+    const PlacedLine line = Place(face, text);
+    if (line.right <= line.left) return {};
+    Coverage c;
+    const int inner = line.right - line.left;
+    c.width = inner + 2 * margin;
+    c.height = face.Height() + 2 * margin;
+    c.alpha.assign(static_cast<std::size_t>(c.width) * c.height, 0);
+    for (const PlacedLine::Placed& p : line.placed) {
         const Face::Glyph& g = *p.glyph;
-        const int x0 = p.x - left;
+        const int x0 = p.x - line.left;
         const int y0 = face.Ascent() - g.top;
-        const int x1 = std::min(g.width, width - x0);
-        for (int y = std::max(0, -y0); y < g.rows && y0 + y < height; ++y) {
-            std::uint8_t* to = coverage.data() + static_cast<std::size_t>(y0 + y) * width + x0;
+        const int x1 = std::min(g.width, inner - x0);
+        for (int y = std::max(0, -y0); y < g.rows && y0 + y < face.Height(); ++y) {
+            std::uint8_t* to =
+                c.alpha.data() + static_cast<std::size_t>(y0 + y + margin) * c.width + x0 + margin;
             const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
             for (int x = std::max(0, -x0); x < x1; ++x)
                 to[x] = std::max(to[x], from[x]);
         }
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    return c;
+}
+
+SDL_Surface* NewLine(int width, int height) {
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+std::uint32_t* LineRow(SDL_Surface* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            y * surface->pitch);
+}
+
+}  // namespace
+
+SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+    const Coverage c = Cover(face, text, 0);
+    if (c.width == 0) return nullptr;
+    SDL_Surface* surface = NewLine(c.width, c.height);
     if (surface == nullptr) return nullptr;
+    // The colour in every pixel, the coverage in alpha.
     const std::uint32_t rgb =
         (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                     y * surface->pitch);
-        const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < c.height; ++y) {
+        std::uint32_t* row = LineRow(surface, y);
+        const std::uint8_t* alpha = c.alpha.data() + static_cast<std::size_t>(y) * c.width;
+        for (int x = 0; x < c.width; ++x)
             row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
     }
     return surface;
+}
+
+SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colour,
+                                Outline outline) {
+    const int r = std::clamp(outline.radius, 0, 16);
+    const Coverage c = Cover(face, text, r);
+    if (c.width == 0) return nullptr;
+    // The outline's coverage: the glyphs' widened by a disc of the radius, the most of what
+    // lies within it.
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy <= r * r + r) disc.emplace_back(dx, dy);
+        }
+    }
+    SDL_Surface* surface = NewLine(c.width, c.height);
+    if (surface == nullptr) return nullptr;
+    for (int y = 0; y < c.height; ++y) {
+        std::uint32_t* row = LineRow(surface, y);
+        for (int x = 0; x < c.width; ++x) {
+            unsigned edge = 0;
+            for (const auto& [dx, dy] : disc) {
+                const int sx = x + dx;
+                const int sy = y + dy;
+                if (sx < 0 || sy < 0 || sx >= c.width || sy >= c.height) continue;
+                edge =
+                    std::max<unsigned>(edge, c.alpha[static_cast<std::size_t>(sy) * c.width + sx]);
+                if (edge == 255) break;
+            }
+            // The text over its outline.
+            const unsigned ink = c.alpha[static_cast<std::size_t>(y) * c.width + x];
+            const unsigned under = edge * (255 - ink) / 255;
+            const unsigned alpha = ink + under;
+            if (alpha == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const auto mix = [&](unsigned inked, unsigned edged) {
+                return (inked * ink + edged * under + alpha / 2) / alpha;
+            };
+            row[x] = alpha << 24 | mix(colour.r, outline.colour.r) << 16 |
+                     mix(colour.g, outline.colour.g) << 8 | mix(colour.b, outline.colour.b);
+        }
+    }
+    return surface;
+}
+
+std::size_t CharactersWithin(Face& face, std::string_view text, int width) {
+    std::size_t whole = 0;
+    std::size_t characters = 0;
+    FT_Pos pen = 0;  // 1/64 pixels, as Place sets the glyphs
+    FT_UInt previous = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const FT_UInt index = face.IndexOf(NextCharacter(text, at));
+        ++characters;
+        const Face::Glyph* glyph = face.Get(index);
+        if (glyph == nullptr) {
+            whole = characters;
+            continue;
+        }
+        pen += face.Kerning(previous, index);
+        const int x = Floor(pen) + glyph->left;
+        if (glyph->width > 0 && x + glyph->width > width) break;
+        pen += glyph->advance;
+        previous = index;
+        whole = characters;
+    }
+    return whole;
 }
 
 FontBook::FontBook() {

@@ -89,6 +89,19 @@ int LineWidth(Face& face, std::string_view text);
 // The caller frees it. A line is cut at 32,768 pixels.
 SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour);
 
+// A dark edge round a line's glyphs, so that it reads over any picture: `radius` pixels wide.
+struct Outline {
+    tk::Rgb colour;
+    int radius = 0;
+};
+// The line as RenderLine draws it with the outline round it: `radius` pixels larger on every
+// side, its glyphs as far in.
+SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colour, Outline outline);
+
+// How many of the text's first characters a line `width` pixels wide shows whole: each
+// glyph's ink ends within it (a row is cut on a whole character, never through a glyph).
+std::size_t CharactersWithin(Face& face, std::string_view text, int width);
+
 class FontBook {
   public:
     FontBook();  // starts FreeType

@@ -22,6 +22,8 @@ constexpr Rgb kFace = tk::kButtonFace;
 constexpr Rgb kShadow{128, 128, 128};
 constexpr Rgb kDarkShadow{64, 64, 64};
 constexpr Rgb kDisabledText{128, 128, 128};
+// The outline of outlined texts: the deep blue of the sky's top.
+constexpr Rgb kOutline{4, 26, 64};
 
 // Beyond these many cached texts, or these many bytes of them, those not drawn in the last
 // frame are let go.
@@ -338,7 +340,13 @@ void Painter::PaintShown(const tk::Component& component, int left, int top, cons
         box.width = size.x;
         box.height = size.y;
     }
-    const Rect inner = box.Intersect(clip);
+    Rect reach = box;
+    if (label != nullptr && label->GetLook().outlined) {
+        // The outline lies round the box, as far as the parent shows it.
+        const int edge = scale_.WindowLength(OutlineOf(label->GetFont()));
+        reach = {box.left - edge, box.top - edge, box.width + 2 * edge, box.height + 2 * edge};
+    }
+    const Rect inner = reach.Intersect(clip);
     if (inner.Empty()) return;
     // A child that hides the whole component saves drawing what lies below it.
     const std::size_t cover =
@@ -403,7 +411,8 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
                                           label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
-    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip);
+    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip,
+         look.outlined ? OutlineOf(label.GetFont()) : 0);
 }
 
 void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
@@ -474,8 +483,14 @@ void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect&
     for (std::size_t row = 0; row < items.size(); ++row) {
         const int y = box.top + static_cast<int>(row) * list.ItemHeight();
         if (y >= clip.top + clip.height) break;
-        Text(items[row], font, font.colour, scale_.ToScreen(box.left + 2), scale_.ToScreen(y),
-             clip);
+        // Cut on a whole character where the list ends, never through a glyph.
+        const int x = scale_.ToScreen(box.left + 2);
+        const int room = scale_.ToScreen(box.left + box.width) - x;
+        std::string_view shown = Head(items[row], CharactersShown(room));
+        if (Face* face = fonts_.Get(font, scale_)) {
+            shown = Head(shown, CharactersWithin(*face, shown, room));
+        }
+        Text(std::string(shown), font, font.colour, x, scale_.ToScreen(y), clip);
     }
 }
 
@@ -548,23 +563,31 @@ tk::TextMetrics Painter::Metrics() {
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
-                        const Rect& clip) {
+                        const Rect& clip, int outline) {
     const int shown = scale_.ToScreen(clip.left + clip.width) - x;  // screen pixels
-    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
+    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour, outline);
     if (entry == nullptr) return {0, 0};
-    Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, clip);
+    Copy(entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
+         clip);
     return {entry->width, entry->height};
 }
 
+int Painter::OutlineOf(const tk::Font& font) const {
+    // A thirteenth of the text's height: two pixels round the pop-up's 27 at 1x.
+    const long pixels = scale_.FontSize(font.pixels) / 64;
+    return std::max<int>(1, static_cast<int>((pixels + 6) / 13));
+}
+
 const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Font& font,
-                                             Rgb colour) {
+                                             Rgb colour, int outline) {
     if (text.empty()) return nullptr;
     const FaceChoice face = ChooseFace(font);
     std::string key(text);
     key += '\x1f';
     key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
     key += ',' + std::to_string(face.style) + ',' + std::to_string(scale_.FontSize(font.pixels)) +
-           ',' + std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
+           ',' + std::to_string((colour.r << 16) | (colour.g << 8) | colour.b) + ',' +
+           std::to_string(outline);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
         return it->second.surface != nullptr ? &it->second : nullptr;
@@ -573,7 +596,9 @@ const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Fo
     entry.lastFrame = frame_;
     if (Face* lettering = fonts_.Get(font, scale_)) {
         // Coverage in alpha, the colour in every pixel: blended onto what lies below.
-        entry.surface = RenderLine(*lettering, text, colour);
+        entry.surface = outline > 0
+                            ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline})
+                            : RenderLine(*lettering, text, colour);
         if (entry.surface != nullptr) {
             SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
             entry.serial = ++serials_;

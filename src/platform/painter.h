@@ -146,11 +146,15 @@ class Painter {
     void Draw(const SDL_Rect& area);
     // Draws a caption with its top-left corner at (x, y) in screen pixels, as far as `clip`
     // lets it show; returns the size of what was drawn, in screen pixels.
+    // With `outline`, a dark edge that many screen pixels wide round it (past the corner).
     SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
-                   const tk::Rect& clip);
+                   const tk::Rect& clip, int outline = 0);
+    // How wide the outline of an outlined text in this font is drawn, in screen pixels.
+    int OutlineOf(const tk::Font& font) const;
     // The text drawn once and cached; nullptr when it is empty or cannot be drawn. Callers
     // cut a text to what its box can show, so that a line of any length costs no more.
-    const TextSheet* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
+    const TextSheet* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour,
+                               int outline = 0);
     SDL_Rect OnScreen(const tk::Rect& rect) const;
 
     // A built-in picture, drawn from its artwork.

@@ -288,8 +288,8 @@ TEST(Pictures, TheBackdropFramesThePlayfieldAndTheSidePanelAndKeepsItsCloudsOffT
         int white = 0;
         for (int y = t; y < t + h; ++y) {
             for (int x = l; x < l + w; ++x) {
-                const bool frame = x >= p.left - 6 && x < p.left + p.width + 6 &&
-                                   y >= p.top - 6 && y < p.top + p.height + 6;
+                const bool frame = x >= p.left - 6 && x < p.left + p.width + 6 && y >= p.top - 6 &&
+                                   y < p.top + p.height + 6;
                 white += !frame && cloud(back->At(x, y));
             }
         }

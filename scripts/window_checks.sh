@@ -37,7 +37,8 @@ window=
 find_window() { window=$(xdotool search --name '^Plimbo$' 2>/dev/null | head -1) && [[ -n $window ]]; }
 
 # The whole screen as $shots/NAME.png.
-shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
+# Written with zlib's fastest level: a screen of 3840 x 2160 takes a third of the time.
+shot() { xwd -root -silent | convert xwd:- -define png:compression-level=1 "png:$shots/$1.png"; }
 
 # Takes the screenshot NAME until a message box is up in the middle of a 1024 x 768 screen, or
 # (message_box_gone) none is: its caption bar is the only dark blue of that colour there.

@@ -569,11 +569,13 @@ int RunGame() {
     // The first frame's picture and the sound library are read on threads of their own while
     // SDL starts up: it spends most of that time waiting on the display. The picture is made
     // at the scale of the screen as the X server tells it; SDL's answer decides.
-    const std::optional<ScreenSize> guess = GuessScreenSize();
-    const Scale guessed = guess ? ScaleFor(guess->width, guess->height) : Scale();
+    std::optional<ScreenGuess> guess(std::in_place);
+    const Scale guessed =
+        guess->Size() ? ScaleFor(guess->Size()->width, guess->Size()->height) : Scale();
     std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
     SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
+    guess.reset();
     if (!sdl.Ok()) return 1;
     if (QuitSignals::Requested()) return 0;
     if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {

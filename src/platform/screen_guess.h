@@ -3,6 +3,7 @@
 // up. Only a guess: what SDL reports once it has started decides.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 namespace plimbo::platform {
@@ -12,8 +13,23 @@ struct ScreenSize {
     int height = 0;
 };
 
-// The first of SDL's displays as the X server tells it: the primary monitor, else the first
-// one lit, else the whole screen. Nothing when there is no X display to ask.
-std::optional<ScreenSize> GuessScreenSize();
+class ScreenGuess {
+  public:
+    // Asks at once: the first of SDL's displays as the X server tells it, the primary monitor,
+    // else the first one lit, else the whole screen. Nothing when there is no X display.
+    ScreenGuess();
+    // Lets go of the connection to the X server. Keep it until SDL has made its own: a server
+    // whose last client goes starts afresh, and refuses SDL while it does.
+    ~ScreenGuess();
+    ScreenGuess(const ScreenGuess&) = delete;
+    ScreenGuess& operator=(const ScreenGuess&) = delete;
+
+    const std::optional<ScreenSize>& Size() const { return size_; }
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    std::optional<ScreenSize> size_;
+};
 
 }  // namespace plimbo::platform

@@ -25,8 +25,9 @@ PLIMBO_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev
 # that the game embeds and the artwork is set in.
 PLIMBO_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev libpixman-1-dev fonts-comic-neue
     fonts-kaushanscript fonts-liberation2)
-# Xlib: which keys are held when the window gets the focus back.
-PLIMBO_BUILD_PACKAGES+=(libx11-dev)
+# Xlib: which keys are held when the window gets the focus back; RandR: the screen's size
+# before SDL has started.
+PLIMBO_BUILD_PACKAGES+=(libx11-dev libxrandr-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
 # (fluidsynth, TimGM6mb), loudness by EBU R128 (libebur128). Needed to build only.
 PLIMBO_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev timgm6mb-soundfont libebur128-dev)

@@ -3,12 +3,18 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <span>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +156,86 @@ class Reduction {
     int pushed_ = 0;
     int done_ = 0;  // rows of the picture made
 };
+
+// Renderings of more pixels than this are decoded on a thread of their own while this one
+// reduces what is decoded: the two take about as long (at 2.80, the 3x menu picture's 7
+// million pixels in 39 ms on one thread, 22 on two).
+constexpr std::size_t kDecodedAhead = std::size_t{1} << 20;  // pixels
+// Rows handed from the decoding thread a batch at a time, at most this many batches ahead.
+constexpr std::size_t kBatchRows = 16;
+constexpr std::size_t kBatchesAhead = 4;
+
+// `feed` (which decodes a rendering, giving its rows of `width` pixels in turn) runs on a
+// thread of its own, and `take` gets each row on this one, in order. An error of the decoding
+// is thrown here, once the rows before it are taken.
+void RowsAhead(
+    int width,
+    const std::function<void(const std::function<void(int, const std::uint32_t*)>&)>& feed,
+    const std::function<void(const std::uint32_t*)>& take) {
+    const std::size_t rowSize = static_cast<std::size_t>(width);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<std::uint32_t>> ready;
+    std::vector<std::vector<std::uint32_t>> spare;
+    bool finished = false;
+    std::atomic<bool> stopped = false;  // the taker has gone (an error of its own)
+    std::exception_ptr error;
+    std::thread decoding([&] {
+        std::vector<std::uint32_t> batch;
+        const auto hand = [&] {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return ready.size() < kBatchesAhead || stopped; });
+            ready.push_back(std::move(batch));
+            batch.clear();
+            if (!spare.empty()) {
+                batch = std::move(spare.back());
+                spare.pop_back();
+                batch.clear();
+            }
+            changed.notify_all();
+        };
+        try {
+            feed([&](int, const std::uint32_t* row) {
+                if (stopped) throw std::runtime_error("stopped");
+                batch.insert(batch.end(), row, row + rowSize);
+                if (batch.size() >= kBatchRows * rowSize) hand();
+            });
+            if (!batch.empty()) hand();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> held(lock);
+        finished = true;
+        changed.notify_all();
+    });
+    try {
+        for (;;) {
+            std::vector<std::uint32_t> batch;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return !ready.empty() || finished; });
+                if (ready.empty()) break;
+                batch = std::move(ready.front());
+                ready.pop_front();
+                changed.notify_all();
+            }
+            for (std::size_t at = 0; at + rowSize <= batch.size(); at += rowSize)
+                take(batch.data() + at);
+            std::lock_guard<std::mutex> held(lock);
+            spare.push_back(std::move(batch));
+        }
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stopped = true;
+            changed.notify_all();
+        }
+        decoding.join();
+        throw;
+    }
+    decoding.join();
+    if (error) std::rethrow_exception(error);
+}
 
 SDL_Surface* NewSurface(int width, int height, Uint32 format, std::string& failure) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
@@ -325,8 +411,17 @@ SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& siz
                                                     static_cast<std::size_t>(size.width) * 4);
                                     }
                                 });
-            FeedRows(bitmap, file, palette, seeThrough,
-                     [&](int, const std::uint32_t* row) { reduction.Push(row); });
+            const auto feed = [&](const std::function<void(int, const std::uint32_t*)>& row) {
+                FeedRows(bitmap, file, palette, seeThrough, row);
+            };
+            const std::size_t texels = static_cast<std::size_t>(k * bitmap.Width()) *
+                                       static_cast<std::size_t>(k * bitmap.Height());
+            if (texels > kDecodedAhead) {
+                RowsAhead(k * bitmap.Width(), feed,
+                          [&](const std::uint32_t* row) { reduction.Push(row); });
+            } else {
+                feed([&](int, const std::uint32_t* row) { reduction.Push(row); });
+            }
         }
     } catch (const std::exception& error) {
         failure = error.what();

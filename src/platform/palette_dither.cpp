@@ -27,7 +27,7 @@ int Clamp(int value) {
 
 PaletteDither::PaletteDither(std::span<const tk::Rgb> palette, int width)
     : width_(std::max(0, width)),
-      cells_(64 * 3 * 256),
+      cells_(64 * 256),
       nearest_(std::size_t{1} << (3 * kCellBits), kUnknown) {
     for (const tk::Rgb c : palette) {
         red_.push_back(c.r);
@@ -37,11 +37,8 @@ PaletteDither::PaletteDither(std::span<const tk::Rgb> palette, int width)
     for (int k = 0; k < 64; ++k) {
         const int offset = (kBayer[k / 8][k % 8] * 2 - 63) * kReach / 64;
         for (int level = 0; level < 256; ++level) {
-            const auto part = static_cast<std::uint16_t>(Clamp(level + offset) >> kShift);
-            std::uint16_t* at = cells_.data() + static_cast<std::size_t>(k) * 3 * 256;
-            at[level] = static_cast<std::uint16_t>(part << (2 * kCellBits));
-            at[256 + level] = static_cast<std::uint16_t>(part << kCellBits);
-            at[512 + level] = part;
+            cells_[static_cast<std::size_t>(k) * 256 + static_cast<std::size_t>(level)] =
+                static_cast<std::uint8_t>(Clamp(level + offset) >> kShift);
         }
     }
 }
@@ -69,12 +66,13 @@ std::uint8_t PaletteDither::Nearest(std::size_t cell) {
 
 void PaletteDither::Row(int y, const std::uint32_t* row, std::uint8_t* indices) {
     if (red_.empty()) return;
-    const std::uint16_t* offsets = cells_.data() + static_cast<std::size_t>(y & 7) * 8 * 3 * 256;
+    const std::uint8_t* offsets = cells_.data() + static_cast<std::size_t>(y & 7) * 8 * 256;
     for (int x = 0; x < width_; ++x) {
         const std::uint32_t pixel = row[x];
-        const std::uint16_t* at = offsets + (x & 7) * 3 * 256;
-        const std::size_t cell = static_cast<std::size_t>(at[pixel >> 16 & 0xFF]) |
-                                 at[256 + (pixel >> 8 & 0xFF)] | at[512 + (pixel & 0xFF)];
+        const std::uint8_t* at = offsets + (x & 7) * 256;
+        const std::size_t cell =
+            static_cast<std::size_t>(at[pixel >> 16 & 0xFF]) << (2 * kCellBits) |
+            static_cast<std::size_t>(at[pixel >> 8 & 0xFF]) << kCellBits | at[pixel & 0xFF];
         const std::uint16_t known = nearest_[cell];
         indices[x] = known != kUnknown ? static_cast<std::uint8_t>(known) : Nearest(cell);
     }

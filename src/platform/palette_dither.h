@@ -28,9 +28,9 @@ class PaletteDither {
 
     std::vector<int> red_, green_, blue_;
     int width_;
-    // For each of the matrix's offsets in a row, a channel's level moved by it and cut to its
-    // cell's bits, placed for red, green and blue: a cell is the three added.
-    std::vector<std::uint16_t> cells_;  // 64 offsets x 3 channels x 256 levels
+    // For each of the matrix's 64 offsets, a channel's level moved by it and cut to its
+    // cell's bits: 16 KB, which stays in the processor's nearest cache.
+    std::vector<std::uint8_t> cells_;  // 64 offsets x 256 levels
     // The nearest colour of each cell, found when first needed (kUnknown before).
     std::vector<std::uint16_t> nearest_;
 };

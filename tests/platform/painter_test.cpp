@@ -469,11 +469,16 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
 TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
     // A copy: the bytes are the program's, the picture that names them goes at once.
     const tk::PictureFile menu = *pictures::MenuPicture()->Artwork(1);
-    // Cut off half way: the header reads, the pixels do not, as it stands or reduced.
+    // Cut off half way: the header reads, the pixels do not, as it stands or reduced (from
+    // the 2x rendering, decoded on a thread of its own).
+    const tk::PictureFile two = *pictures::MenuPicture()->Artwork(2);
     const tk::Bitmap cut({menu.data, menu.size / 2}, {});
-    for (const Scale s : {Scale(), Scale::Twentieths(28)}) {
+    const tk::Bitmap cutTwo(menu, {two.data, two.size / 2});
+    for (const auto& [bitmap, s] : {std::pair{&cut, Scale()},
+                                    {&cut, Scale::Twentieths(28)},
+                                    {&cutTwo, Scale::Twentieths(28)}}) {
         SCOPED_TRACE(s.Factor());
-        PictureDecode decode(cut, ArtworkSize::Natural(cut, s));
+        PictureDecode decode(*bitmap, ArtworkSize::Natural(*bitmap, s));
         std::string why;
         SDL_Surface* surface = decode.Take(why);
         EXPECT_EQ(surface, nullptr);

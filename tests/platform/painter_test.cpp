@@ -846,6 +846,39 @@ TEST_P(PainterBetweenScales, TheMenuAndTheGameScreenAreTheirPicturesWhereTheDesi
         << "the side panel's legend";
 }
 
+// Beyond 3 (a screen of 5120 x 2880 takes 3.75) there is no larger rendering: the 3x one is
+// enlarged, the one case where a picture is drawn larger than it was rendered.
+TEST(PainterBeyondTheRenderings, TheLargestRenderingIsEnlarged) {
+    testing::FormFixture game;
+    game.StartUp();
+    const Scale s = Scale::Twentieths(75);
+    OffscreenCanvas canvas(1024, 768, s);
+    canvas.Draw(game.form.window);
+    // A band through the three lines, averaged back to window pixels, against the 1x picture.
+    const tk::Bitmap& menu = *game.form.Img0.GetPicture();
+    double sum = 0;
+    int n = 0;
+    for (int y = 200; y < 480; y += 3) {
+        for (int x = 300; x < 760; x += 3) {
+            double mean[3] = {0, 0, 0};
+            int k = 0;
+            for (int sy = s.ToScreen(y); sy < s.ToScreen(y + 1); ++sy) {
+                for (int sx = s.ToScreen(x); sx < s.ToScreen(x + 1); ++sx, ++k) {
+                    const Rgb p = canvas.Pixel(sx, sy);
+                    mean[0] += p.r;
+                    mean[1] += p.g;
+                    mean[2] += p.b;
+                }
+            }
+            const Rgb q = menu.At(x, y);
+            const double d[3] = {mean[0] / k - q.r, mean[1] / k - q.g, mean[2] / k - q.b};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            n += 3;
+        }
+    }
+    EXPECT_LT(std::sqrt(sum / n) / 255, 0.04);
+}
+
 TEST_P(PainterBetweenScales, CellsLie20sApartAndShowThePlayfieldThroughTheirCorners) {
     form.PanelIntro.Hide();
     canvas.Draw(form.window);

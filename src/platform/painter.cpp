@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <exception>
-#include <span>
 #include <utility>
 #include <vector>
-
-#include "toolkit/png.h"
 
 namespace plimbo::platform {
 

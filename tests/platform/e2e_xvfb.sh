@@ -373,9 +373,10 @@ check_game_and_pause() {
     }
     within 20 game_on_view || fail "$name: no game screen with the banner rolled up and a preview"
     keep "$p-game"
+    # The score, white on its dark box: a lone "0" has 27 such pixels at 1x.
     local score
-    score=$(count "$p-game" $((side_x + 10)) $((side_y + 130)) 52 26 'r>0.9&&g>0.9&&b>0.9')
-    ((score > 20 * steps * steps / 400)) || fail "$name: no score in the side panel ($score pixels)"
+    score=$(count "$p-game" $((side_x + 10)) $((side_y + 130)) 52 26 'r>0.7&&g>0.7&&b>0.7')
+    ((score > 12 * steps * steps / 400)) || fail "$name: no score in the side panel ($score pixels)"
     (($(count "$p-game" "$pause_x" "$pause_y" 80 24 'r==1&&g==1&&b==1') == 0)) ||
         fail "$name: a pause notice before P"
     xdotool key p

@@ -268,7 +268,9 @@ class GameLoop {
     // Milliseconds until the next timer falls due (or the work after the first frame);
     // -1 (wait for an event) when none will.
     int Timeout() const {
-        auto due = box_ ? std::nullopt : form_->window.GetTimers().NextDue();
+        // Set in two steps: GCC 12 at -O3 takes the one-line choice for a value used unset.
+        std::optional<std::uint64_t> due;
+        if (!box_) due = form_->window.GetTimers().NextDue();
         if (!afterFirstFrameDone_) {
             due = std::min(due.value_or(std::numeric_limits<std::uint64_t>::max()),
                            firstFrameAt_ + kExposureWait);

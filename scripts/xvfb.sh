@@ -7,6 +7,9 @@ plimbo_start_xvfb() {
     local work=$1 size=${2:-1024x768}
     shift $(($# < 2 ? $# : 2))
     [[ $size == *x*x* ]] || size+=x24
+    # The file of an earlier display in the same folder would be read before this one's
+    # Xvfb has emptied it.
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "$@" 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!

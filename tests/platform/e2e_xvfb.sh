@@ -83,6 +83,9 @@ set_screen() {
     side_x=$((playfield_x - 92)) side_y=$playfield_y
     list_x=$((playfield_x + 144)) list_y=$((playfield_y + 114))
     pause_x=120 pause_y=$((intro_y + 400))
+    # How long to wait for a screen to show: a screenshot of a large screen takes seconds to
+    # compare on a busy machine, and a wait must see more than one.
+    patience=$((5 + screen_w * screen_h / 300000))
     # Whole scales have the build's renderings to compare with, pixel for pixel.
     whole=
     if ((steps % 20 == 0 && steps <= 60)); then whole=$((steps / 20)); fi
@@ -256,7 +259,7 @@ check_tiles() {
 # of the screen, the picture at this scale; black around it; its three lines in yellow.
 check_menu() {
     local p=$1
-    within 5 menu_shows "$p" ||
+    within "$patience" menu_shows "$p" ||
         fail "$name: the menu is not the menu picture: $(differ "$p" "$intro_x" "$intro_y" 1024 768 menu 0 0)"
     keep "$p"
     local left right top bottom
@@ -323,7 +326,7 @@ check_sharpness() {
 check_scores() {
     local p=$1
     xdotool key F2
-    within 5 until_shows "$p" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    within "$patience" until_shows "$p" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
         fail "$name: F2 did not show the high-score panel"
     keep "$p"
     local ink
@@ -335,7 +338,7 @@ check_scores() {
     ink=$(count "$p" $((list_x + 169)) $((list_y + 16)) 12 16 'r>0.1')
     ((ink == 0)) || fail "$name: the long row is drawn beyond the list ($ink pixels)"
     xdotool key Return
-    within 5 menu_shows "$p-closed" ||
+    within "$patience" menu_shows "$p-closed" ||
         fail "$name: Enter did not close the high-score panel"
 }
 
@@ -371,7 +374,7 @@ check_game_and_pause() {
             alike "$(differ "$p-game" "$side_x" "$side_y" 70 35 side-panel 0 0)" 0.06 &&
             ! alike "$(differ "$p-game" $((side_x + 10)) $((side_y + 50)) 50 40 side-panel 10 50)" 0.06
     }
-    within 20 game_on_view || fail "$name: no game screen with the banner rolled up and a preview"
+    within $((patience + 15)) game_on_view || fail "$name: no game screen with the banner rolled up and a preview"
     keep "$p-game"
     # The score, white on its dark box: a lone "0" has 27 such pixels at 1x.
     local score
@@ -380,11 +383,14 @@ check_game_and_pause() {
     (($(count "$p-game" "$pause_x" "$pause_y" 80 24 'r==1&&g==1&&b==1') == 0)) ||
         fail "$name: a pause notice before P"
     xdotool key p
+    # The score pop-up of the last landing flies out of sight meanwhile.
     sleep 1.5
-    shot "$p-pause"
+    paused() {
+        shot "$p-pause" &&
+            (($(count "$p-pause" "$pause_x" "$pause_y" 80 24 'r==1&&g==1&&b==1') > 20 * steps * steps / 400))
+    }
+    within "$patience" paused || fail "$name: P did not show the pause notice"
     keep "$p-pause"
-    (($(count "$p-pause" "$pause_x" "$pause_y" 80 24 'r==1&&g==1&&b==1') > 20 * steps * steps / 400)) ||
-        fail "$name: P did not show the pause notice"
     check_tiles "$p-pause" "$rows_from" >"$work/tiles.txt" ||
         fail "$name: tiles off their cells or with a fringe: $(cat "$work/tiles.txt")"
     xdotool key p
@@ -407,23 +413,22 @@ check_name_entry() {
     sleep 0.3
     shot "$p-asking"
     keep "$p-asking"
+    rows_ink "$p-asking" >"$work/asking.txt"
     xdotool type "$typed"
     xdotool key Return
-    sleep 1
-    shot "$p-names"
+    # The table changes where the new row goes in, and every row shows its text.
+    entered() {
+        shot "$p-names" && rows_ink "$p-names" >"$work/names.txt" &&
+            ! cmp -s "$work/asking.txt" "$work/names.txt"
+    }
+    within "$patience" entered || fail "$name: the table did not change with the name entered"
     keep "$p-names"
-    # Every row of the table shows its text, and the table changed where the new row went in.
-    rows_ink "$p-asking" >"$work/asking.txt"
-    rows_ink "$p-names" >"$work/names.txt"
     local row=0 ink
     while read -r ink; do
         ((ink > 5 * steps * steps / 400)) || fail "$name: row $row of the table shows nothing"
         row=$((row + 1))
     done <"$work/names.txt"
     ((row == 9)) || fail "$name: $row rows in the table"
-    cmp -s "$work/asking.txt" "$work/names.txt" &&
-        fail "$name: the table did not change with the name entered"
-    return 0
 }
 
 # The ink of the table's nine rows in a screenshot, a line each.
@@ -441,10 +446,10 @@ rows_ink() {
 check_click() {
     local p=$1
     xdotool key F2
-    within 5 until_shows "$p-scores-again" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
+    within "$patience" until_shows "$p-scores-again" "$playfield_x" "$playfield_y" 440 86 high-score-panel 0 0 ||
         fail "$name: F2 did not show the high-score panel again"
     xdotool mousemove "$(at $((playfield_x + 157 + 61)))" "$(at $((playfield_y + 306 + 12)))" click 1
-    within 5 menu_shows "$p-clicked" ||
+    within "$patience" menu_shows "$p-clicked" ||
         fail "$name: a click on OK did not close the panel"
 }
 
@@ -458,22 +463,22 @@ check_banner "$name-banner"
 # The bonus piece, three drops, falls in columns 5, 7 and 9 (column c is at x = 292 + 20c).
 column_shows_piece() { [[ $(differ "$1" $((playfield_x + 20 * $2 + 10)) "$playfield_y" 1 200 playfield $((20 * $2 + 10)) 0) != 0 ]]; }
 falling() { shot falling && column_shows_piece falling 5; }
-within 5 falling || fail "no bonus piece in column 5"
+within "$patience" falling || fail "no bonus piece in column 5"
 column_shows_piece falling 2 && fail "a drop in column 2 before any key"
 # Three times Left: the drops move to columns 2, 4 and 6.
 xdotool key Left Left Left
 shifted() { shot shifted && column_shows_piece shifted 2 && ! column_shows_piece shifted 5; }
-within 5 shifted || fail "Left did not move the piece"
+within "$patience" shifted || fail "Left did not move the piece"
 check_game_and_pause "$name" 0
 
 # Esc ends the game: back to the menu.
 xdotool key Escape
-within 5 menu_shows menu-again || fail "Esc in a game did not return to the menu"
+within "$patience" menu_shows menu-again || fail "Esc in a game did not return to the menu"
 
 # A second game to its end; the name box takes typed text (any characters, stored as UTF-8),
 # Backspace edits, Enter enters and saves the table in the working folder.
 xdotool key F1
-within 5 until_shows ! second-game "$intro_x" "$intro_y" 1024 768 menu 0 0 ||
+within "$patience" until_shows ! second-game "$intro_x" "$intro_y" 1024 768 menu 0 0 ||
     fail "F1 did not start a second game"
 xdotool keydown Down
 end=$((SECONDS + 60))
@@ -497,7 +502,7 @@ keep "$name-names"
 
 # OK (Enter on the focused button) goes back to the menu.
 xdotool key Return
-within 5 menu_shows menu-after-game || fail "OK did not return to the menu"
+within "$patience" menu_shows menu-after-game || fail "OK did not return to the menu"
 check_click "$name"
 quit
 
@@ -515,7 +520,7 @@ for screen in 1366x768 1920x1080 2048x1536 2560x1440 3840x2160; do
     check_name_entry "$name" "Zoe"
     # OK goes back to the menu.
     xdotool key Return
-    within 5 menu_shows "$name-menu-again" ||
+    within "$patience" menu_shows "$name-menu-again" ||
         fail "$name: OK did not return to the menu"
     [[ $name == 1920x1080 || $name == 3840x2160 ]] && check_click "$name"
     quit

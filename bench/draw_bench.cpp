@@ -1,12 +1,15 @@
 // One whole frame of the game screen drawn into memory, with the given number of playfield
-// cells shown (616: every one), at the given scale (2: on a screen of 2048 x 1536).
+// cells shown (616: every one), at the given scale in twentieths (28: 1.40, on a screen of
+// 1920 x 1080; 40: 2, on one of 2048 x 1536; 56: 2.80, on one of 3840 x 2160).
 #include <benchmark/benchmark.h>
 
+#include "platform/artwork_surface.h"
 #include "platform/canvas.h"
 #include "rules/random.h"
 #include "sound/audio.h"
 #include "support/memory_file_layer.h"
 #include "ui/main_form.h"
+#include "ui/pictures.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ void BM_DrawGameScreen(benchmark::State& state) {
         cell.AssignPicture(*form.b[static_cast<std::size_t>(n % 11 + 1)]);
         cell.Show();
     }
-    plimbo::platform::OffscreenCanvas canvas(1024, 768, static_cast<int>(state.range(1)));
+    plimbo::platform::OffscreenCanvas canvas(
+        1024, 768, plimbo::platform::Scale::Twentieths(static_cast<int>(state.range(1))));
     canvas.Draw(form.window);  // the pictures' surfaces are made once, on the first frame
     for (auto _ : state) {
         canvas.RedrawAll();  // a whole frame, not just what changed: nothing has
@@ -33,10 +37,38 @@ void BM_DrawGameScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawGameScreen)
-    ->ArgNames({"cells", "scale"})
-    ->Args({616, 1})
-    ->Args({0, 1})
-    ->Args({616, 2})
+    ->ArgNames({"cells", "twentieths"})
+    ->Args({616, 20})
+    ->Args({0, 20})
+    ->Args({616, 28})
+    ->Args({616, 40})
+    ->Args({616, 56})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The menu picture, all of the first frame, made at its size at the given scale (twentieths)
+// from its artwork: at 1 and 2 decoded as rendered, at 1.40 and 2.80 reduced from the 2x and
+// the 3x renderings and dithered back to their palettes.
+void BM_MakeMenuPicture(benchmark::State& state) {
+    const tk::Image menu = plimbo::pictures::MenuPicture();
+    const auto scale = plimbo::platform::Scale::Twentieths(static_cast<int>(state.range(0)));
+    const auto size = plimbo::platform::ArtworkSize::Natural(*menu, scale);
+    for (auto _ : state) {
+        std::string failure;
+        SDL_Surface* surface = plimbo::platform::MakeArtworkSurface(*menu, size, false, failure);
+        benchmark::DoNotOptimize(surface);
+        SDL_FreeSurface(surface);
+    }
+}
+BENCHMARK(BM_MakeMenuPicture)
+    ->ArgName("twentieths")
+    ->Arg(20)
+    ->Arg(28)
+    ->Arg(40)
+    ->Arg(56)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Decoding every built-in picture from its artwork: at 1x, as the game does for the pictures
-// it draws at that scale, and at 2x.
+// it draws at that scale, at 2x and at 3x.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -37,6 +37,6 @@ void BM_DecodeAllPictures(benchmark::State& state) {
     state.counters["pixels"] =
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeAllPictures)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAllPictures)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,9 @@
 #   - key to screen: 50 presses (F2 and Enter on the game's menu: the high-score table shown
 #     and put away; Down and Up in LTris's menu), milliseconds to the first changed pixel;
 #   - memory: peak (VmHWM) and steady (VmRSS) resident memory on the menu, and after a game
-#     (fast drops, then the high-score table); the game's too on a 2048 x 1536 screen;
+#     (fast drops, then the high-score table);
+#   - the first frame, key to screen and memory again on screens of 1920 x 1080, 2048 x 1536
+#     and 3840 x 2160, where the game draws at 1.40, 2 and 2.80;
 #   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core; the game's
 #     also with a game pad plugged in (plimbo-pad-play: the game with SDL's virtual pad, which
 #     the build makes with its tests), the pad at rest on the menu;
@@ -17,13 +19,17 @@
 #     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
 # and under LTris's, with and without a window manager; key to screen at a median under 2 ms
-# and no press over 20 ms; peak memory in a game under LTris's; idle CPU under 0.5%.
+# and no press over 20 ms; peak memory in a game under LTris's; idle CPU under 0.5%. On the
+# larger screens: the first frame at or under the minimal program's and under LTris's, key
+# to screen at a median under 4 ms and no press over 16 ms, peak memory in a game under
+# LTris's at 1920 x 1080 and under twice LTris's at 3840 x 2160.
 #
 #   bench/run.sh [BUILD_FOLDER [RUNS]]        (defaults: build, 9 runs)
 #
 # With fewer than 5 runs it takes a quick look (as the test command does, to see that it
 # works, in about a minute on two cores): 20 key presses instead of 50, the peers only in the
-# start-up, idle CPU over 5 s, no 2048 x 1536 screen, each Google benchmark once.
+# start-up and on the 1920 x 1080 screen, idle CPU over 5 s, of the larger screens only that
+# one, each Google benchmark once.
 # Started by root (as in CI), it runs the programs as the user nobody, as players run them:
 # Xlib, for one, keeps no cache of its compose table for root.
 # Needs Xvfb, openbox and xdotool. Nothing else should run on the cores it runs on: pin it
@@ -175,9 +181,9 @@ keys() {
     local label=$1 names=$2 command=$3
     (as_player "$watch" keys --keys "$names" --count "$presses" "$command" 2>/dev/null) |
         awk '{ print $2 }' >"$work/keys" || true
-    printf '%-22s %s, %d over 20 ms, %d unanswered\n' "$label:" \
-        "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" \
-        "$(grep -c none "$work/keys" || true)"
+    printf '%-22s %s, %d over 16 ms, %d over 20 ms, %d unanswered\n' "$label:" \
+        "$(grep -v none "$work/keys" | spread)" "$(awk '$1 != "none" && $1 > 16' "$work/keys" | wc -l)" \
+        "$(awk '$1 != "none" && $1 > 20' "$work/keys" | wc -l)" "$(grep -c none "$work/keys" || true)"
 }
 keys "Plimbo (F2, Enter)" F2,Return "$game"
 [[ -n $ltris && -z $quick ]] && keys "LTris (Down, Up)" Down,Up "$ltris"
@@ -246,12 +252,13 @@ memory() {
     menu_peak=$(status_mb "$game_pid" VmHWM)
     menu_now=$(status_mb "$game_pid" VmRSS)
     if [[ $program == minimal ]]; then
-        printf '%-22s one frame: peak %s, steady %s\n' "$label:" "$menu_peak" "$menu_now"
+        printf '%-22s one frame: peak %s, steady %s (%s shared with the X server)\n' "$label:" \
+            "$menu_peak" "$menu_now" "$(status_mb "$game_pid" RssShmem)"
     else
         play "$program"
-        printf '%-22s on the menu: peak %s, steady %s; after a game: peak %s, steady %s\n' \
+        printf '%-22s on the menu: peak %s, steady %s; after a game: peak %s, steady %s (%s shared with the X server)\n' \
             "$label:" "$menu_peak" "$menu_now" "$(status_mb "$game_pid" VmHWM)" \
-            "$(status_mb "$game_pid" VmRSS)"
+            "$(status_mb "$game_pid" VmRSS)" "$(status_mb "$game_pid" RssShmem)"
     fi
     finish
 }
@@ -305,19 +312,31 @@ if [[ -z $quick ]]; then
 fi
 
 stop_xvfb
-if [[ -z $quick ]]; then
-    start_xvfb 2048x1536
-    echo "== Memory on a 2048 x 1536 screen (drawn at 2x; MB)"
-    launch plimbo
-    play plimbo
-    printf '%-22s after a game: peak %s, steady %s\n' "Plimbo at 2x:" \
-        "$(status_mb "$game_pid" VmHWM)" "$(status_mb "$game_pid" VmRSS)"
-    finish
+# The same on larger screens, where the game draws at 1.40, 2 and 2.80: the first frame, key
+# to screen and memory in a game beside LTris's, whose window stays 640 x 480, and the
+# minimal program's, whose window covers the screen as the game's does. The window's
+# framebuffer, which SDL shares with the X server, is counted in the resident memory: 7.9 MB
+# of it at 1920 x 1080, 31.6 MB at 3840 x 2160.
+larger_screen() {
+    local size=$1 label=$2 program
+    start_xvfb "$size"
+    startup "First frame on a $size screen ($label), no window manager" "plain-$size"
+    echo "== Key to screen on a $size screen ($presses presses; min / median / max, ms)"
+    keys "Plimbo (F2, Enter)" F2,Return "$game"
+    echo "== Memory on a $size screen (MB)"
+    for program in "${programs[@]}"; do memory "$program"; done
     stop_xvfb
+}
+if [[ -z $quick ]]; then
+    larger_screen 1920x1080 "drawn at 1.40"
+    larger_screen 2048x1536 "drawn at 2"
+    larger_screen 3840x2160 "drawn at 2.80"
+else
+    larger_screen 1920x1080 "drawn at 1.40"
 fi
 
-echo "== Full frame of the game screen; decoding every picture at 1x and at 2x; the game tick; mixing"
+echo "== Full frame of the game screen; decoding every picture at 1x, 2x and 3x; the menu picture made at each scale; the game tick; mixing"
 repetitions=$([[ -n $quick ]] && echo 1 || echo 5)
-"$bench" --benchmark_filter='cells:616|DecodeAllPictures|GameTick|Mix' \
+"$bench" --benchmark_filter='cells:616|DecodeAllPictures|MakeMenuPicture|GameTick|Mix' \
     --benchmark_repetitions=$repetitions --benchmark_report_aggregates_only=true
 echo "== Done in $SECONDS s"

@@ -1,9 +1,11 @@
 # Renders one picture of art/ at build time (art/CMakeLists.txt):
 #   cmake -DSVG=<file.svg> -DZOOM=<n> -DOUTPUT=<file.png>
 #         -DRSVG_CONVERT=<program> -DRSVG_CONVERT_VERSION=<its --version>
+#         [-DSTYLESHEET=<file.css>]
 #         [-DRENDERED=<file.png> -DPNGQUANT=<program> -DPNGQUANT_VERSION=<its --version>]
 #         -P RenderPicture.cmake
-# rsvg-convert renders SVG at ZOOM times its size into OUTPUT or, when RENDERED is given, into
+# rsvg-convert renders SVG at ZOOM times its size (with the user style sheet STYLESHEET
+# applied, when given) into OUTPUT or, when RENDERED is given, into
 # RENDERED, which pngquant then brings to 256 colours in OUTPUT: Floyd-Steinberg dithering at
 # pngquant's slowest, best speed, which gives the same bytes on every run. A failing tool
 # fails the build and leaves no OUTPUT behind.
@@ -13,7 +15,7 @@
 # taken from there by every build folder that needs it again; ./test.sh sets it, so that its
 # build folders render the pictures once. The key is the SHA-256 of all that decides the
 # result: the SVG file's content, the zoom, the tools' versions and options, and for the
-# quantising the key of the rendering it starts from. The fonts and the tools' libraries are
+# quantising the key of the rendering it starts from (and the style sheet's content). The fonts and the tools' libraries are
 # not in it, as the build folder's own pictures do not follow them either: remove the cache
 # after upgrading them. Entries are written under a name of their own in the cache folder and
 # renamed into place, so that builds running at once never see half a file. A cache that
@@ -28,6 +30,11 @@ if(DEFINED RENDERED AND NOT DEFINED PNGQUANT)
 endif()
 
 set(rsvg_options --zoom=${ZOOM})
+set(stylesheet_hash "")
+if(DEFINED STYLESHEET)
+  list(APPEND rsvg_options --stylesheet=${STYLESHEET})
+  file(SHA256 "${STYLESHEET}" stylesheet_hash)
+endif()
 set(pngquant_options --speed 1 --strip --force)
 set(colours 256)
 
@@ -94,8 +101,13 @@ endfunction()
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${folder}")
 file(SHA256 "${SVG}" svg_hash)
+# The style sheet by its content, not its path: build folders share the cache.
+set(key_options --zoom=${ZOOM})
+if(DEFINED STYLESHEET)
+  list(APPEND key_options --stylesheet=${stylesheet_hash})
+endif()
 string(SHA256 rendering_key
-       "rsvg-convert\n${RSVG_CONVERT_VERSION}\n${rsvg_options}\n${svg_hash}\n")
+       "rsvg-convert\n${RSVG_CONVERT_VERSION}\n${key_options}\n${svg_hash}\n")
 if(NOT DEFINED RENDERED)
   plimbo_cached_step(${rendering_key} "${OUTPUT}"
                      "${RSVG_CONVERT}" ${rsvg_options} "--output=${OUTPUT}" "${SVG}")

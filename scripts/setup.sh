@@ -21,11 +21,13 @@ plimbo_install_packages() {
 # list as one apt-get line, which tests/package/package_test.sh checks against it.
 PLIMBO_PACKAGE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev)
 # The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
-# by pngquant, read back with libspng; the fonts that the game embeds and the artwork is set in.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev fonts-comic-neue
+# by pngquant, read back with libspng and reduced to the screen's scale with pixman; the fonts
+# that the game embeds and the artwork is set in.
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev libpixman-1-dev fonts-comic-neue
     fonts-kaushanscript fonts-liberation2)
-# Xlib: which keys are held when the window gets the focus back.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(libx11-dev)
+# Xlib: which keys are held when the window gets the focus back; RandR: the screen's size
+# before SDL has started.
+PLIMBO_PACKAGE_BUILD_PACKAGES+=(libx11-dev libxrandr-dev)
 # The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
 # (fluidsynth, Fluid R3), loudness by EBU R128 (libebur128). Needed to build only.
 PLIMBO_PACKAGE_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev fluid-soundfont-gm libebur128-dev)

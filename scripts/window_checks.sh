@@ -47,7 +47,8 @@ find_window() {
 }
 
 # The whole screen as $shots/NAME.png.
-shot() { xwd -root -silent | convert xwd:- "png:$shots/$1.png"; }
+# Written with zlib's fastest level: a screen of 3840 x 2160 takes a third of the time.
+shot() { xwd -root -silent | convert xwd:- -define png:compression-level=1 "png:$shots/$1.png"; }
 
 # Pixels that differ between the rectangle W x H at (X, Y), in window pixels, of a screenshot
 # and the rectangle at (AX, AY) of a picture rendered at the scale s:

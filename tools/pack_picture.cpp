@@ -1,13 +1,17 @@
-// plimbo-pack-picture: turns a picture that rsvg-convert rendered from art/ at 1x and at 2x
-// into a C++ source of the game holding both as compact PNG files. A paletted file (the build
+// plimbo-pack-picture: turns a picture that rsvg-convert rendered from art/ at 1x, 2x and 3x
+// into a C++ source of the game holding them as compact PNG files. A paletted file (the build
 // quantises the large pictures with pngquant) stays paletted, with its palette as it is.
 //
-//   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] [--see-through RRGGBB]
+//   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png THREE.png]
+//                       [--see-through RRGGBB | --coverage RRGGBB]
 //
 // The source defines `const plimbo::artwork::TRendering NAME` (declared in ui/artwork.h).
 // Pictures must be opaque, since the game draws see-through parts by a key colour: with
 // --see-through, pixels less than half covered take that colour and the others lose their
-// alpha; without it a see-through pixel is an error that names the file and the pixel.
+// alpha; without it a see-through pixel is an error that names the file and the pixel. With
+// --coverage (the tiles, rendered without their see-through background) the alpha stays, so
+// that their edges can be drawn partly covering what lies below, and pixels the picture does
+// not touch at all take the colour, which is then the picture's see-through colour.
 // The files are written again unfiltered and with zlib's fastest level: libspng decodes them
 // three times as fast as the Paeth-filtered ones rsvg-convert writes (5 ms instead of 13 ms
 // for the 1024 x 768 menu here), which keeps the game's start-up short; they are about twice
@@ -33,10 +37,14 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
+// What becomes of see-through pixels.
+enum class SeeThrough { Refused, Keyed, Covered };
+
 struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<unsigned char> rgb;  // 3 bytes a pixel, row by row
+    std::vector<unsigned char> rgb;  // 3 bytes a pixel, row by row (4 with the coverage)
+    bool covered = false;            // `rgb` holds RGBA
     // A paletted picture: its palette, and one index a pixel row by row in place of `rgb`.
     std::optional<spng_plte> palette;
     std::vector<unsigned char> indices;
@@ -70,7 +78,7 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Picture Read(const std::string& path, const std::optional<Rgb>& seeThrough) {
+Picture Read(const std::string& path, SeeThrough mode, Rgb key) {
     const std::vector<unsigned char> bytes = ReadFile(path);
     Context context(spng_ctx_new(0), &spng_ctx_free);
     Check(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()), path);
@@ -86,23 +94,37 @@ Picture Read(const std::string& path, const std::optional<Rgb>& seeThrough) {
     Picture picture;
     picture.width = header.width;
     picture.height = header.height;
+    picture.covered = mode == SeeThrough::Covered;
+    if (picture.covered) {
+        for (std::size_t k = 0; k < size; k += 4) {
+            if (rgba[k + 3] != 0) continue;
+            rgba[k] = key.r;
+            rgba[k + 1] = key.g;
+            rgba[k + 2] = key.b;
+        }
+        picture.rgb = std::move(rgba);
+        if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
+            throw std::runtime_error(path + ": a picture with its coverage stays in true colour");
+        }
+        return picture;
+    }
     picture.rgb.reserve(size / 4 * 3);
     for (std::size_t k = 0; k < size; k += 4) {
         const unsigned char alpha = rgba[k + 3];
-        if (alpha < 255 && !seeThrough) {
+        if (alpha < 255 && mode == SeeThrough::Refused) {
             const std::size_t pixel = k / 4;
             throw std::runtime_error(path + ": pixel (" + std::to_string(pixel % header.width) +
                                      ", " + std::to_string(pixel / header.width) +
                                      ") is see-through: give the artwork an opaque background");
         }
         if (alpha < 128) {
-            picture.rgb.insert(picture.rgb.end(), {seeThrough->r, seeThrough->g, seeThrough->b});
+            picture.rgb.insert(picture.rgb.end(), {key.r, key.g, key.b});
         } else {
             picture.rgb.insert(picture.rgb.end(), {rgba[k], rgba[k + 1], rgba[k + 2]});
         }
     }
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
-        if (seeThrough) {
+        if (mode != SeeThrough::Refused) {
             throw std::runtime_error(path + ": a see-through picture stays in true colour");
         }
         spng_plte palette{};
@@ -123,7 +145,9 @@ std::vector<unsigned char> Encode(const Picture& picture, const std::string& pat
     header.width = picture.width;
     header.height = picture.height;
     header.bit_depth = 8;
-    header.color_type = picture.palette ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR;
+    header.color_type = picture.palette   ? SPNG_COLOR_TYPE_INDEXED
+                        : picture.covered ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                                          : SPNG_COLOR_TYPE_TRUECOLOR;
     Check(spng_set_ihdr(context.get(), &header), path);
     spng_plte palette = picture.palette.value_or(spng_plte{});
     if (picture.palette) Check(spng_set_plte(context.get(), &palette), path);
@@ -156,34 +180,38 @@ void WriteArray(std::FILE* out, const char* name, const std::vector<unsigned cha
 
 int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::optional<Rgb> seeThrough;
+    SeeThrough mode = SeeThrough::Refused;
+    Rgb key{0, 0, 0};
     for (std::size_t k = 0; k < args.size(); ++k) {
-        if (args[k] != "--see-through") continue;
+        if (args[k] != "--see-through" && args[k] != "--coverage") continue;
         if (k + 1 >= args.size() || args[k + 1].size() != 6) {
-            throw std::runtime_error("--see-through needs a colour as RRGGBB");
+            throw std::runtime_error(args[k] + " needs a colour as RRGGBB");
         }
+        mode = args[k] == "--coverage" ? SeeThrough::Covered : SeeThrough::Keyed;
         const unsigned long colour = std::stoul(args[k + 1], nullptr, 16);
-        seeThrough =
-            Rgb{static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                static_cast<unsigned char>(colour)};
+        key = Rgb{static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                  static_cast<unsigned char>(colour)};
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(k),
                    args.begin() + static_cast<std::ptrdiff_t>(k) + 2);
         break;
     }
-    if (args.size() != 3 && args.size() != 4) {
+    if (args.size() != 3 && args.size() != 5) {
         std::fprintf(stderr,
-                     "usage: plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png] "
-                     "[--see-through RRGGBB]\n");
+                     "usage: plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png THREE.png] "
+                     "[--see-through RRGGBB | --coverage RRGGBB]\n");
         return 2;
     }
     const std::string& name = args[0];
     const std::string& output = args[1];
     std::vector<Picture> pictures;
     for (std::size_t k = 2; k < args.size(); ++k)
-        pictures.push_back(Read(args[k], seeThrough));
-    if (pictures.size() > 1 && (pictures[1].width != 2 * pictures[0].width ||
-                                pictures[1].height != 2 * pictures[0].height)) {
-        throw std::runtime_error(args[3] + ": not twice the size of " + args[2]);
+        pictures.push_back(Read(args[k], mode, key));
+    for (std::uint32_t k = 1; k < pictures.size(); ++k) {
+        if (pictures[k].width != (k + 1) * pictures[0].width ||
+            pictures[k].height != (k + 1) * pictures[0].height) {
+            throw std::runtime_error(args[k + 2] + ": not " + std::to_string(k + 1) +
+                                     " times the size of " + args[2]);
+        }
     }
     std::vector<std::vector<unsigned char>> files;
     for (std::size_t k = 0; k < pictures.size(); ++k)
@@ -195,11 +223,19 @@ int Run(int argc, char** argv) {
     std::fprintf(out,
                  "// Generated at build time by plimbo-pack-picture from art/; do not edit.\n"
                  "#include \"ui/artwork.h\"\n\nnamespace plimbo::artwork {\n\nnamespace {\n\n");
-    WriteArray(out, "kAtOne", files[0]);
-    if (files.size() > 1) WriteArray(out, "kAtTwo", files[1]);
-    std::fprintf(out,
-                 "\n}  // namespace\n\nconst TRendering %s{{kAtOne, sizeof kAtOne - 1}, %s};\n\n",
-                 name.c_str(), files.size() > 1 ? "{kAtTwo, sizeof kAtTwo - 1}" : "{}");
+    const char* const names[] = {"kAtOne", "kAtTwo", "kAtThree"};
+    for (std::size_t k = 0; k < files.size(); ++k)
+        WriteArray(out, names[k], files[k]);
+    std::fprintf(out, "\n}  // namespace\n\nconst TRendering %s{", name.c_str());
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k > 0) std::fprintf(out, ", ");
+        if (k < files.size()) {
+            std::fprintf(out, "{%s, sizeof %s - 1}", names[k], names[k]);
+        } else {
+            std::fprintf(out, "{}");
+        }
+    }
+    std::fprintf(out, "};\n\n");
     std::fprintf(out, "}  // namespace plimbo::artwork\n");
     const bool written = std::ferror(out) == 0;
     if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), output.c_str()) != 0) {

@@ -30,11 +30,12 @@ struct OffscreenCanvas::Parts {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
     Painter painter;
 
-    Parts(int width, int height, int scale)
-        : surface(MakeSurface(width * scale, height * scale), &SDL_FreeSurface), painter(scale) {}
+    Parts(int width, int height, Scale scale)
+        : surface(MakeSurface(scale.ToScreen(width), scale.ToScreen(height)), &SDL_FreeSurface),
+          painter(scale) {}
 };
 
-OffscreenCanvas::OffscreenCanvas(int width, int height, int scale)
+OffscreenCanvas::OffscreenCanvas(int width, int height, Scale scale)
     : parts_(std::make_unique<Parts>(width, height, scale)) {}
 
 OffscreenCanvas::~OffscreenCanvas() = default;
@@ -47,8 +48,9 @@ void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
     parts_->painter.DecodeAhead(image);
 }
 
-void OffscreenCanvas::DecodeAhead(const tk::PictureFile& file) {
-    parts_->painter.DecodeAhead(std::make_unique<PictureDecode>(file));
+void OffscreenCanvas::DecodeAhead(const tk::Bitmap& bitmap) {
+    parts_->painter.DecodeAhead(std::make_unique<PictureDecode>(
+        bitmap, ArtworkSize::Natural(bitmap, parts_->painter.GetScale())));
 }
 
 void OffscreenCanvas::RedrawAll() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/scale.h"
 #include "toolkit/window.h"
 
 namespace plimbo::platform {
@@ -13,7 +14,7 @@ namespace plimbo::platform {
 class OffscreenCanvas {
   public:
     // A canvas for a window of width x height drawn at `scale`: its pixels are the screen's.
-    OffscreenCanvas(int width, int height, int scale = 1);
+    OffscreenCanvas(int width, int height, Scale scale = {});
     ~OffscreenCanvas();
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
@@ -23,8 +24,9 @@ class OffscreenCanvas {
     void Draw(const tk::Window& window);
     // Decodes a large built-in picture ahead on a thread of its own (Painter::DecodeAhead).
     void DecodeAhead(const tk::Image& image);
-    // Decodes a built-in picture's file ahead, as the game does before its window exists.
-    void DecodeAhead(const tk::PictureFile& file);
+    // Makes a built-in picture ahead at its own size, as the game does before its window
+    // exists, from its files alone.
+    void DecodeAhead(const tk::Bitmap& bitmap);
     // The next Draw draws the whole frame again.
     void RedrawAll();
     // Where the last Draw drew, in screen pixels.

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/embedded_fonts.h"
 
@@ -89,9 +91,9 @@ FaceChoice ChooseFace(const tk::Font& font) {
     return Embedded(e::LiberationSansRegular, e::LiberationSansRegularSize, addItalic);
 }
 
-Face::Face(FT_Face face, int style, int pixels) : face_(face), style_(style) {
-    // The em `pixels` high: a Windows-style font's height without its internal leading.
-    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
+Face::Face(FT_Face face, int style, long size) : face_(face), style_(style) {
+    // The em `size` high: a Windows-style font's height without its internal leading.
+    FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(size), 72, 72);
     const FT_Fixed scale = face_->size->metrics.y_scale;
     ascent_ = Ceil(FT_MulFix(face_->ascender, scale));
     height_ = Ceil(FT_MulFix(face_->ascender - face_->descender, scale));
@@ -207,43 +209,135 @@ int LineWidth(Face& face, std::string_view text) {
     return std::max(0, line.right - line.left);
 }
 
-SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
-    const PlacedLine line = Place(face, text);
-    const auto& placed = line.placed;
-    const int left = line.left;
-    const int right = line.right;
-    if (right <= left) return nullptr;
+namespace {
 
-    // Coverage first, a byte a pixel: where glyphs overlap the fuller one wins, and rows
-    // above and below the line are cut. Then the colour goes into every pixel at once.
-    const int width = right - left;
-    const int height = face.Height();
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * height);
-    for (const PlacedLine::Placed& p : placed) {
+// The line's coverage, a byte a pixel, with `margin` pixels bare on every side: where glyphs
+// overlap the fuller one wins, and rows above and below the line are cut. Empty when the line
+// draws nothing.
+struct Coverage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+Coverage Cover(Face& face, std::string_view text, int margin) {
+    const PlacedLine line = Place(face, text);
+    if (line.right <= line.left) return {};
+    Coverage c;
+    const int inner = line.right - line.left;
+    c.width = inner + 2 * margin;
+    c.height = face.Height() + 2 * margin;
+    c.alpha.assign(static_cast<std::size_t>(c.width) * c.height, 0);
+    for (const PlacedLine::Placed& p : line.placed) {
         const Face::Glyph& g = *p.glyph;
-        const int x0 = p.x - left;
+        const int x0 = p.x - line.left;
         const int y0 = face.Ascent() - g.top;
-        const int x1 = std::min(g.width, width - x0);
-        for (int y = std::max(0, -y0); y < g.rows && y0 + y < height; ++y) {
-            std::uint8_t* to = coverage.data() + static_cast<std::size_t>(y0 + y) * width + x0;
+        const int x1 = std::min(g.width, inner - x0);
+        for (int y = std::max(0, -y0); y < g.rows && y0 + y < face.Height(); ++y) {
+            std::uint8_t* to =
+                c.alpha.data() + static_cast<std::size_t>(y0 + y + margin) * c.width + x0 + margin;
             const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
             for (int x = std::max(0, -x0); x < x1; ++x)
                 to[x] = std::max(to[x], from[x]);
         }
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    return c;
+}
+
+SDL_Surface* NewLine(int width, int height) {
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+std::uint32_t* LineRow(SDL_Surface* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            y * surface->pitch);
+}
+
+}  // namespace
+
+SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+    const Coverage c = Cover(face, text, 0);
+    if (c.width == 0) return nullptr;
+    SDL_Surface* surface = NewLine(c.width, c.height);
     if (surface == nullptr) return nullptr;
+    // The colour in every pixel, the coverage in alpha.
     const std::uint32_t rgb =
         (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                     y * surface->pitch);
-        const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < c.height; ++y) {
+        std::uint32_t* row = LineRow(surface, y);
+        const std::uint8_t* alpha = c.alpha.data() + static_cast<std::size_t>(y) * c.width;
+        for (int x = 0; x < c.width; ++x)
             row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
     }
     return surface;
+}
+
+SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colour,
+                                Outline outline) {
+    const int r = std::clamp(outline.radius, 0, 16);
+    const Coverage c = Cover(face, text, r);
+    if (c.width == 0) return nullptr;
+    // The outline's coverage: the glyphs' widened by a disc of the radius, the most of what
+    // lies within it.
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy <= r * r + r) disc.emplace_back(dx, dy);
+        }
+    }
+    SDL_Surface* surface = NewLine(c.width, c.height);
+    if (surface == nullptr) return nullptr;
+    for (int y = 0; y < c.height; ++y) {
+        std::uint32_t* row = LineRow(surface, y);
+        for (int x = 0; x < c.width; ++x) {
+            unsigned edge = 0;
+            for (const auto& [dx, dy] : disc) {
+                const int sx = x + dx;
+                const int sy = y + dy;
+                if (sx < 0 || sy < 0 || sx >= c.width || sy >= c.height) continue;
+                edge =
+                    std::max<unsigned>(edge, c.alpha[static_cast<std::size_t>(sy) * c.width + sx]);
+                if (edge == 255) break;
+            }
+            // The text over its outline.
+            const unsigned ink = c.alpha[static_cast<std::size_t>(y) * c.width + x];
+            const unsigned under = edge * (255 - ink) / 255;
+            const unsigned alpha = ink + under;
+            if (alpha == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const auto mix = [&](unsigned inked, unsigned edged) {
+                return (inked * ink + edged * under + alpha / 2) / alpha;
+            };
+            row[x] = alpha << 24 | mix(colour.r, outline.colour.r) << 16 |
+                     mix(colour.g, outline.colour.g) << 8 | mix(colour.b, outline.colour.b);
+        }
+    }
+    return surface;
+}
+
+std::size_t CharactersWithin(Face& face, std::string_view text, int width) {
+    std::size_t whole = 0;
+    std::size_t characters = 0;
+    FT_Pos pen = 0;  // 1/64 pixels, as Place sets the glyphs
+    FT_UInt previous = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const FT_UInt index = face.IndexOf(NextCharacter(text, at));
+        ++characters;
+        const Face::Glyph* glyph = face.Get(index);
+        if (glyph == nullptr) {
+            whole = characters;
+            continue;
+        }
+        pen += face.Kerning(previous, index);
+        const int x = Floor(pen) + glyph->left;
+        if (glyph->width > 0 && x + glyph->width > width) break;
+        pen += glyph->advance;
+        previous = index;
+        whole = characters;
+    }
+    return whole;
 }
 
 FontBook::FontBook() {
@@ -258,21 +352,21 @@ FontBook::~FontBook() {
     if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-Face* FontBook::Get(const tk::Font& font, int scale) {
+Face* FontBook::Get(const tk::Font& font, Scale scale) {
     if (library_ == nullptr) return nullptr;
     const FaceChoice choice = ChooseFace(font);
-    const int pixels = std::max(1, font.pixels) * std::max(1, scale);
-    const auto key = std::make_tuple(choice.data, choice.style, pixels);
+    const long size = scale.FontSize(std::max(1, font.pixels));
+    const auto key = std::make_tuple(choice.data, choice.style, size);
     if (auto it = open_.find(key); it != open_.end()) return it->second.get();
     FT_Face face = nullptr;
     const FT_Error e =
         FT_New_Memory_Face(library_, choice.data, static_cast<FT_Long>(choice.size), 0, &face);
     std::unique_ptr<Face> opened;
     if (e == 0) {
-        opened = std::make_unique<Face>(face, choice.style, pixels);
+        opened = std::make_unique<Face>(face, choice.style, size);
     } else {
-        std::fprintf(stderr, "Plimbo: font %s %d px: FreeType error %d\n", font.face.c_str(),
-                     pixels, e);
+        std::fprintf(stderr, "Plimbo: font %s %.2f px: FreeType error %d\n", font.face.c_str(),
+                     static_cast<double>(size) / 64, e);
     }
     return open_.emplace(key, std::move(opened)).first->second.get();
 }

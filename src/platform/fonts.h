@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/kerning.h"
+#include "platform/scale.h"
 #include "toolkit/component.h"
 
 namespace plimbo::platform {
@@ -37,11 +38,11 @@ struct FaceChoice {
 // "Brush Script": Kaushan Script; "Courier": Liberation Mono.
 FaceChoice ChooseFace(const tk::Font& font);
 
-// One built-in face at one size: its em is `pixels` high. Glyphs are rendered once, on
-// first use.
+// One built-in face at one size: its em is `size` high, in 1/64 pixels (a scaled font's
+// height need not be a whole number of pixels). Glyphs are rendered once, on first use.
 class Face {
   public:
-    Face(FT_Face face, int style, int pixels);
+    Face(FT_Face face, int style, long size);
     ~Face();
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
@@ -88,6 +89,19 @@ int LineWidth(Face& face, std::string_view text);
 // The caller frees it. A line is cut at 32,768 pixels.
 SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour);
 
+// A dark edge round a line's glyphs, so that it reads over any picture: `radius` pixels wide.
+struct Outline {
+    tk::Rgb colour;
+    int radius = 0;
+};
+// The line as RenderLine draws it with the outline round it: `radius` pixels larger on every
+// side, its glyphs as far in.
+SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colour, Outline outline);
+
+// How many of the text's first characters a line `width` pixels wide shows whole: each
+// glyph's ink ends within it (a row is cut on a whole character, never through a glyph).
+std::size_t CharactersWithin(Face& face, std::string_view text, int width);
+
 class FontBook {
   public:
     FontBook();  // starts FreeType
@@ -97,11 +111,11 @@ class FontBook {
 
     // The font at `scale` times its character height in pixels (the em height); nullptr
     // when it cannot be opened.
-    Face* Get(const tk::Font& font, int scale = 1);
+    Face* Get(const tk::Font& font, Scale scale = {});
 
   private:
     FT_Library library_ = nullptr;
-    std::map<std::tuple<const unsigned char*, int, int>, std::unique_ptr<Face>> open_;
+    std::map<std::tuple<const unsigned char*, int, long>, std::unique_ptr<Face>> open_;
 };
 
 }  // namespace plimbo::platform

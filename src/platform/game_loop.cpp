@@ -26,6 +26,8 @@
 #include "platform/pads.h"
 #include "platform/painter.h"
 #include "platform/quit_signals.h"
+#include "platform/scale.h"
+#include "platform/screen_guess.h"
 #include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
 #include "platform/sound_library_ahead.h"
@@ -158,9 +160,20 @@ SDL_Rect DisplayBounds() {
     return display;
 }
 
+// The menu picture made at `scale` on a thread of its own from here on; nullptr if its files
+// cannot be read, when it is made as any other picture (which says why).
+std::unique_ptr<PictureDecode> MenuAhead(Scale scale) {
+    try {
+        const tk::Bitmap menu(artwork::Menu.AtOne, artwork::Menu.AtTwo, artwork::Menu.AtThree);
+        return std::make_unique<PictureDecode>(menu, ArtworkSize::Natural(menu, scale));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, int scale, std::unique_ptr<PictureDecode> menuAhead,
+    GameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
              SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow), painter_(scale), scale_(scale), sounds_(sounds) {
         painter_.DecodeAhead(std::move(menuAhead));
@@ -183,9 +196,10 @@ class GameLoop {
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
-        window.SetScreenSize(display.w / scale_, display.h / scale_);
+        window.SetScreenSize(scale_.WindowSize(display.w), scale_.WindowSize(display.h));
         // The menu picture is all of the first frame: at 1x it is being decoded since the
-        // start, at 2x it is decoded from here on while the activation makes the sounds ready.
+        // start, at other scales it is made from here on while the activation makes the
+        // sounds ready.
         painter_.DecodeAhead(form_->Img0.GetPicture());
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
@@ -278,14 +292,19 @@ class GameLoop {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
                 if (box_) {
-                    ToBox([&] { box_->Click(event.button.x / scale_, event.button.y / scale_); });
+                    ToBox([&] {
+                        box_->Click(scale_.ToWindow(event.button.x),
+                                    scale_.ToWindow(event.button.y));
+                    });
                 } else {
-                    Deliver(
-                        [&] { window.Click(event.button.x / scale_, event.button.y / scale_); });
+                    Deliver([&] {
+                        window.Click(scale_.ToWindow(event.button.x),
+                                     scale_.ToWindow(event.button.y));
+                    });
                 }
                 break;
             case SDL_MOUSEMOTION:
-                ShowPointer(event.motion.x / scale_, event.motion.y / scale_);
+                ShowPointer(scale_.ToWindow(event.motion.x), scale_.ToWindow(event.motion.y));
                 break;
             default:
                 return;
@@ -299,8 +318,8 @@ class GameLoop {
                 // SDL makes the window a new framebuffer, which holds none of the last frame.
                 painter_.RedrawAll();
                 exposed_ = true;
-                const int width = event.data1 / scale_;
-                const int height = event.data2 / scale_;
+                const int width = scale_.WindowSize(event.data1);
+                const int height = scale_.WindowSize(event.data2);
                 if (width != window.Width() || height != window.Height()) {
                     Deliver([&] { window.Resize(width, height); });
                     if (box_) box_->Centre();
@@ -512,7 +531,7 @@ class GameLoop {
     SDL_Cursor* crossCursor_ = nullptr;
     SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
-    int scale_;
+    Scale scale_;
     SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
@@ -535,10 +554,6 @@ class GameLoop {
 
 }  // namespace
 
-int ScaleFor(int screenWidth, int screenHeight) {
-    return std::max(1, std::min(screenWidth / 1024, screenHeight / 768));
-}
-
 int RunGame() {
 #ifdef __GLIBC__
     // Large blocks (the pictures' pixels, the sounds) come straight from the system and go
@@ -555,12 +570,16 @@ int RunGame() {
     // signal while SDL starts or ends is heard too.
     QuitSignals quitSignals;
     NameTheSessionBus();
-    // The first frame's picture (at 1x, the common case) and the sound library are read on
-    // threads of their own while SDL starts up: it spends most of that time waiting on the
-    // display.
-    auto menuAhead = std::make_unique<PictureDecode>(artwork::Menu.AtOne);
+    // The first frame's picture and the sound library are read on threads of their own while
+    // SDL starts up: it spends most of that time waiting on the display. The picture is made
+    // at the scale of the screen as the X server tells it; SDL's answer decides.
+    std::optional<ScreenGuess> guess(std::in_place);
+    const Scale guessed =
+        guess->Size() ? ScaleFor(guess->Size()->width, guess->Size()->height) : Scale();
+    std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
     SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
+    guess.reset();
     if (!sdl.Ok()) return 1;
     if (QuitSignals::Requested()) return 0;
     if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {
@@ -569,8 +588,8 @@ int RunGame() {
     }
     if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) LetEventsToGoneWindowsPass();
     const SDL_Rect screen = DisplayBounds();
-    const int scale = ScaleFor(screen.w, screen.h);
-    if (scale != 1) menuAhead.reset();  // drawn from its 2x artwork
+    const Scale scale = ScaleFor(screen.w, screen.h);
+    if (scale != guessed) menuAhead.reset();  // drawn at another size
     // Borderless, over the whole screen, where activation's maximising puts it (the window
     // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
     // size, the window would show its first frame only after a round trip to the window

@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <exception>
-#include <span>
 #include <utility>
 #include <vector>
-
-#include "toolkit/png.h"
 
 namespace plimbo::platform {
 
@@ -22,6 +17,8 @@ constexpr Rgb kFace = tk::kButtonFace;
 constexpr Rgb kShadow{128, 128, 128};
 constexpr Rgb kDarkShadow{64, 64, 64};
 constexpr Rgb kDisabledText{128, 128, 128};
+// The outline of outlined texts: the deep blue of the sky's top.
+constexpr Rgb kOutline{4, 26, 64};
 
 // Beyond these many cached texts, or these many bytes of them, those not drawn in the last
 // frame are let go.
@@ -49,10 +46,13 @@ constexpr std::uint32_t Opaque(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-// Opaque pictures are in the format of the window's framebuffer on X11 desktops, so that
-// drawing one is a copy of rows.
+// Pictures of pixels rather than artwork, in the format of the window's framebuffer on X11
+// desktops, so that drawing one is a copy of rows.
 constexpr Uint32 kOpaqueFormat = SDL_PIXELFORMAT_RGB888;
 constexpr Uint32 kSeeThroughFormat = SDL_PIXELFORMAT_ARGB8888;
+// A picture drawn at more sizes than this (the preview's cells, a banner unrolling) keeps the
+// ones drawn last.
+constexpr std::size_t kSizesKept = 4;
 
 std::uint32_t* RowOf(SDL_Surface* surface, int y) {
     return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
@@ -61,56 +61,6 @@ std::uint32_t* RowOf(SDL_Surface* surface, int y) {
 
 std::size_t BytesOf(const SDL_Surface* surface) {
     return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-}
-
-// What an opaque picture's pixels take: one byte each with its palette, else the screen's four.
-std::size_t OpaqueBytes(int width, int height, bool paletted) {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-           (paletted ? 1 : sizeof(std::uint32_t));
-}
-
-// An opaque built-in picture's surface from its file, `width` x `height` pixels: a paletted
-// file (the large pictures are) one byte a pixel with its palette, which SDL looks up as it
-// draws, any other in the screen's format. nullptr, with the reason, when it cannot be made.
-SDL_Surface* DecodeOpaque(const tk::PictureFile& file, int width, int height,
-                          std::span<const Rgb> palette, std::string& failure) {
-    const bool paletted = !palette.empty();
-    SDL_Surface* surface =
-        paletted ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8)
-                 : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kOpaqueFormat);
-    if (surface == nullptr) {
-        failure = "picture " + std::to_string(width) + "x" + std::to_string(height) + ": " +
-                  SDL_GetError();
-        return nullptr;
-    }
-    try {
-        if (paletted) {
-            std::vector<SDL_Color> colours;
-            for (const Rgb c : palette)
-                colours.push_back({c.r, c.g, c.b, 255});
-            SDL_SetPaletteColors(surface->format->palette, colours.data(), 0,
-                                 static_cast<int>(colours.size()));
-            tk::DecodePngIndexed(file, [&](int y, const std::uint8_t* from) {
-                if (y >= height) return;
-                std::memcpy(static_cast<std::uint8_t*>(surface->pixels) +
-                                static_cast<std::ptrdiff_t>(y) * surface->pitch,
-                            from, static_cast<std::size_t>(width));
-            });
-        } else {
-            tk::DecodePng(file, [&](int y, const Rgb* from) {
-                if (y >= height) return;
-                std::uint32_t* row = RowOf(surface, y);
-                for (int x = 0; x < width; ++x)
-                    row[x] = Opaque(from[x]);
-            });
-        }
-    } catch (const std::exception& error) {
-        failure = error.what();
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    return surface;
 }
 
 Rect Offset(Rect r, int left, int top) {
@@ -149,37 +99,7 @@ std::size_t CharactersShown(int width) {
 
 }  // namespace
 
-PictureDecode::PictureDecode(const tk::PictureFile& file) : file_(file) {
-    try {
-        const tk::PngSize size = tk::ReadPngSize(file);
-        width_ = size.width;
-        height_ = size.height;
-        palette_ = tk::ReadPngPalette(file);
-    } catch (const std::exception& error) {
-        failure_ = error.what();
-        return;
-    }
-    // The thread touches nothing but the file's bytes, its palette, surface and failure.
-    decoding_ = std::thread(
-        [this] { surface_ = DecodeOpaque(file_, width_, height_, palette_, failure_); });
-}
-
-PictureDecode::~PictureDecode() {
-    if (decoding_.joinable()) decoding_.join();
-    SDL_FreeSurface(surface_);
-}
-
-std::size_t PictureDecode::Bytes() const {
-    return OpaqueBytes(width_, height_, !palette_.empty());
-}
-
-SDL_Surface* PictureDecode::Take(std::string& failure) {
-    if (decoding_.joinable()) decoding_.join();
-    failure = failure_;
-    return std::exchange(surface_, nullptr);
-}
-
-Painter::Painter(int scale) : scale_(std::max(1, scale)) {}
+Painter::Painter(Scale scale) : scale_(scale) {}
 
 Painter::~Painter() {
     ahead_.reset();
@@ -214,13 +134,14 @@ void Painter::Paint(const tk::Window& window, SDL_Surface* target) {
     if (const tk::Component* box = window.Closed() ? window.Modal() : nullptr) {
         // The window is gone but for its last message box, which lies over the whole screen.
         FillStep({0, 0, width, height}, tk::kBlack);
-        PaintComponent(*box, 0, 0, {0, 0, width / scale_, height / scale_});
+        PaintComponent(*box, 0, 0, {0, 0, scale_.WindowLength(width), scale_.WindowLength(height)});
     } else {
         const Rect all{0, 0, window.Width(), window.Height()};
         const std::size_t first = TopCover(window, 0, 0, all);
         // A screen that is no whole multiple of the scale keeps a strip that no window pixel
         // covers.
-        if (first == kNone || width != all.width * scale_ || height != all.height * scale_) {
+        if (first == kNone || width != scale_.ToScreen(all.width) ||
+            height != scale_.ToScreen(all.height)) {
             FillStep({0, 0, width, height}, window.Colour());
         }
         PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
@@ -369,8 +290,29 @@ std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, co
 void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip,
                             std::size_t first) {
     const auto& children = parent.Children();
+    // What lies wholly under a panel above it is not drawn, nor are its pictures made: on a
+    // screen larger than the menu, the menu panel hides the game's backdrop and playfield,
+    // which need not wait for the first frame.
+    std::size_t lastPanel = kNone;
+    for (std::size_t k = children.size(); k-- > first;) {
+        if (children[k]->Visible() && children[k]->GetKind() == tk::Kind::Panel) {
+            lastPanel = k;
+            break;
+        }
+    }
     for (std::size_t k = first; k < children.size(); ++k) {
-        PaintComponent(*children[k], left, top, clip);
+        const tk::Component& child = *children[k];
+        if (lastPanel != kNone && k < lastPanel && child.Visible()) {
+            const Rect shown = Offset(child.DrawRect(), left, top).Intersect(clip);
+            bool hidden = false;
+            for (std::size_t j = k + 1; j <= lastPanel && !hidden; ++j) {
+                const tk::Component& above = *children[j];
+                hidden = above.Visible() && above.GetKind() == tk::Kind::Panel &&
+                         Offset(above.DrawRect(), left, top).Contains(shown);
+            }
+            if (hidden) continue;
+        }
+        PaintComponent(child, left, top, clip);
     }
 }
 
@@ -393,7 +335,13 @@ void Painter::PaintShown(const tk::Component& component, int left, int top, cons
         box.width = size.x;
         box.height = size.y;
     }
-    const Rect inner = box.Intersect(clip);
+    Rect reach = box;
+    if (label != nullptr && label->GetLook().outlined) {
+        // The outline lies round the box, as far as the parent shows it.
+        const int edge = scale_.WindowLength(OutlineOf(label->GetFont()));
+        reach = {box.left - edge, box.top - edge, box.width + 2 * edge, box.height + 2 * edge};
+    }
+    const Rect inner = reach.Intersect(clip);
     if (inner.Empty()) return;
     // A child that hides the whole component saves drawing what lies below it.
     const std::size_t cover =
@@ -428,15 +376,24 @@ void Painter::PaintShown(const tk::Component& component, int left, int top, cons
 void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
     const tk::Image& image = picture.GetPicture();
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-    Sheet* sheet = BitmapSheet(image, picture.Transparent());
+    const bool transparent = picture.Transparent();
+    Sheet* sheet = BitmapSheet(image, transparent);
     if (sheet == nullptr) return;
-    // Natural size from the top-left corner unless stretched; nothing where it does not reach.
-    const Rect at = picture.GetLook().stretched
-                        ? box
-                        : Rect{box.left, box.top, image->Width(), image->Height()};
-    const SDL_Rect on = OnScreen(at);
     std::uint64_t serial = 0;
-    if (SDL_Surface* pixels = AtSize(*sheet, on.w, on.h, serial)) Copy(pixels, serial, on, clip);
+    SDL_Surface* pixels = nullptr;
+    SDL_Rect on{};
+    if (picture.GetLook().stretched) {
+        on = OnScreen(box);
+        pixels = AtSize(*image, transparent, *sheet, on.w, on.h, serial);
+    } else {
+        // Natural size from the top-left corner; nothing where it does not reach. At a scale
+        // that is not whole, the picture's last screen pixels reach past its box, which cuts
+        // them where its edge is rounded to.
+        on = {scale_.ToScreen(box.left), scale_.ToScreen(box.top), scale_.Covering(image->Width()),
+              scale_.Covering(image->Height())};
+        pixels = AtSize(*image, transparent, *sheet, on.w, on.h, serial);
+    }
+    if (pixels != nullptr) Copy(pixels, serial, on, clip);
 }
 
 void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
@@ -449,7 +406,8 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
                                           label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
-    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip);
+    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip,
+         look.outlined ? OutlineOf(label.GetFont()) : 0);
 }
 
 void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
@@ -465,13 +423,13 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     const TextSheet* sample = TextEntry("Ag", font, font.colour);
     const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
     const SDL_Rect on = OnScreen(box);
-    int x = on.x + 3 * scale_;
+    int x = scale_.ToScreen(box.left + 3);
     const int y = on.y + (on.h - textHeight) / 2;
     const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
     const Rect textClip = inside.Intersect(clip);
     // Room for the text and the caret after it, in screen pixels. A text too long for the box
     // shows its end, where the caret is, as every edit box does; only that end is drawn.
-    const int room = (inside.left + inside.width - 1) * scale_ - x;
+    const int room = scale_.ToScreen(inside.left + inside.width - 1) - x;
     int width = 0;
     if (const TextSheet* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
                                            enabled ? font.colour : kDisabledText)) {
@@ -481,7 +439,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     }
     if (&edit == edit.Owner().Focus()) {
         // The caret, one window pixel wide.
-        const SDL_Rect caret{x + width, y, scale_, textHeight};
+        const SDL_Rect caret{x + width, y, scale_.Line(), textHeight};
         const SDL_Rect within = OnScreen(textClip);
         SDL_Rect shown;
         if (SDL_IntersectRect(&caret, &within, &shown)) FillStep(shown, tk::kBlack);
@@ -520,7 +478,14 @@ void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect&
     for (std::size_t row = 0; row < items.size(); ++row) {
         const int y = box.top + static_cast<int>(row) * list.ItemHeight();
         if (y >= clip.top + clip.height) break;
-        Text(items[row], font, font.colour, (box.left + 2) * scale_, y * scale_, clip);
+        // Cut on a whole character where the list ends, never through a glyph.
+        const int x = scale_.ToScreen(box.left + 2);
+        const int room = scale_.ToScreen(box.left + box.width) - x;
+        std::string_view shown = Head(items[row], CharactersShown(room));
+        if (Face* face = fonts_.Get(font, scale_)) {
+            shown = Head(shown, CharactersWithin(*face, shown, room));
+        }
+        Text(std::string(shown), font, font.colour, x, scale_.ToScreen(y), clip);
     }
 }
 
@@ -563,11 +528,16 @@ void Painter::Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& a
 }
 
 SDL_Rect Painter::OnScreen(const Rect& rect) const {
-    return {rect.left * scale_, rect.top * scale_, rect.width * scale_, rect.height * scale_};
+    // Each edge to its own nearest screen pixel: boxes that meet in the window meet on the
+    // screen.
+    const int left = scale_.ToScreen(rect.left);
+    const int top = scale_.ToScreen(rect.top);
+    return {left, top, scale_.ToScreen(rect.left + rect.width) - left,
+            scale_.ToScreen(rect.top + rect.height) - top};
 }
 
 SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
-    const auto inWindow = [&](int screen) { return (screen + scale_ - 1) / scale_; };
+    const auto inWindow = [&](int screen) { return scale_.WindowLength(screen); };
     if (const TextSheet* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
     }
@@ -576,7 +546,7 @@ SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
 }
 
 tk::TextMetrics Painter::Metrics() {
-    const auto inWindow = [this](int screen) { return (screen + scale_ - 1) / scale_; };
+    const auto inWindow = [this](int screen) { return scale_.WindowLength(screen); };
     return {[this, inWindow](std::string_view text, const tk::Font& font) {
                 Face* face = fonts_.Get(font, scale_);
                 return face != nullptr ? inWindow(LineWidth(*face, text)) : 0;
@@ -588,23 +558,31 @@ tk::TextMetrics Painter::Metrics() {
 }
 
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
-                        const Rect& clip) {
-    const int shown = (clip.left + clip.width) * scale_ - x;  // screen pixels
-    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour);
+                        const Rect& clip, int outline) {
+    const int shown = scale_.ToScreen(clip.left + clip.width) - x;  // screen pixels
+    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour, outline);
     if (entry == nullptr) return {0, 0};
-    Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, clip);
+    Copy(entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
+         clip);
     return {entry->width, entry->height};
 }
 
+int Painter::OutlineOf(const tk::Font& font) const {
+    // A thirteenth of the text's height: two pixels round the pop-up's 27 at 1x.
+    const long pixels = scale_.FontSize(font.pixels) / 64;
+    return std::max<int>(1, static_cast<int>((pixels + 6) / 13));
+}
+
 const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Font& font,
-                                             Rgb colour) {
+                                             Rgb colour, int outline) {
     if (text.empty()) return nullptr;
     const FaceChoice face = ChooseFace(font);
     std::string key(text);
     key += '\x1f';
     key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
-    key += ',' + std::to_string(face.style) + ',' + std::to_string(font.pixels * scale_) + ',' +
-           std::to_string((colour.r << 16) | (colour.g << 8) | colour.b);
+    key += ',' + std::to_string(face.style) + ',' + std::to_string(scale_.FontSize(font.pixels)) +
+           ',' + std::to_string((colour.r << 16) | (colour.g << 8) | colour.b) + ',' +
+           std::to_string(outline);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frame_;
         return it->second.surface != nullptr ? &it->second : nullptr;
@@ -613,7 +591,9 @@ const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Fo
     entry.lastFrame = frame_;
     if (Face* lettering = fonts_.Get(font, scale_)) {
         // Coverage in alpha, the colour in every pixel: blended onto what lies below.
-        entry.surface = RenderLine(*lettering, text, colour);
+        entry.surface = outline > 0
+                            ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline})
+                            : RenderLine(*lettering, text, colour);
         if (entry.surface != nullptr) {
             SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
             entry.serial = ++serials_;
@@ -629,21 +609,18 @@ const Painter::TextSheet* Painter::TextEntry(std::string_view text, const tk::Fo
     return cached.surface != nullptr ? &cached : nullptr;
 }
 
-int Painter::ArtworkScale(const tk::Bitmap& bitmap) const {
-    for (int texels = std::min(scale_, tk::kLargestArtworkScale); texels >= 1; --texels) {
-        if (bitmap.Artwork(texels) != nullptr) return texels;
-    }
-    return 0;
+bool Painter::IsArtwork(const tk::Bitmap& bitmap) {
+    return bitmap.Artwork(1) != nullptr;
 }
 
 void Painter::DecodeAhead(const tk::Image& image) {
-    if (ahead_ || !image || bitmaps_.contains(image.get())) return;
-    const int texels = ArtworkScale(*image);
-    if (texels == 0) return;
-    const std::size_t texelCount = static_cast<std::size_t>(image->Width() * texels) *
-                                   static_cast<std::size_t>(image->Height() * texels);
-    if (texelCount <= kLargePicture) return;
-    DecodeAhead(std::make_unique<PictureDecode>(*image->Artwork(texels)));
+    if (ahead_ || !image || bitmaps_.contains(image.get()) || !IsArtwork(*image)) return;
+    const ArtworkSize size = ArtworkSize::Natural(*image, scale_);
+    if (static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) <=
+        kLargePicture) {
+        return;
+    }
+    DecodeAhead(std::make_unique<PictureDecode>(*image, size));
 }
 
 void Painter::DecodeAhead(std::unique_ptr<PictureDecode> decode) {
@@ -664,8 +641,7 @@ void Painter::FinishAhead(Sheet& into) {
         std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
         return;
     }
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    into = Sheet{surface, ++serials_, frame_, true};
+    into = Sheet{surface, ++serials_, frame_, true, {}};
     largeBytes_ += BytesOf(surface);
 }
 
@@ -673,9 +649,12 @@ Painter::Sheet* Painter::BitmapSheet(const tk::Image& image, bool transparent) {
     BitmapSheets& entry = bitmaps_[image.get()];
     entry.keep = image;
     Sheet& sheet = transparent ? entry.keyed : entry.plain;
-    if (ahead_ && !transparent && sheet.surface == nullptr) {
-        const tk::PictureFile* file = image->Artwork(std::max(1, ArtworkScale(*image)));
-        if (file != nullptr && file->data == ahead_->File()) FinishAhead(sheet);
+    if (ahead_ && !transparent && sheet.surface == nullptr && IsArtwork(*image)) {
+        const ArtworkSize size = ArtworkSize::Natural(*image, scale_);
+        const tk::PictureFile* file = image->Artwork(std::max(1, RenderingFor(*image, size)));
+        if (file != nullptr && file->data == ahead_->File().data && size == ahead_->Size()) {
+            FinishAhead(sheet);
+        }
     }
     if (sheet.surface == nullptr && !MakeSheet(*image, transparent, sheet)) return nullptr;
     sheet.lastFrame = frame_;
@@ -683,29 +662,28 @@ Painter::Sheet* Painter::BitmapSheet(const tk::Image& image, bool transparent) {
 }
 
 bool Painter::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet) {
-    // A built-in picture comes from its artwork at the largest scale there is up to ours
-    // (stretched the rest of the way); any other from its pixels.
-    const int artwork = ArtworkScale(bitmap);
-    const int texels = std::max(1, artwork);
-    const tk::PictureFile* file = artwork > 0 ? bitmap.Artwork(texels) : nullptr;
-    const int width = bitmap.Width() * texels;
-    const int height = bitmap.Height() * texels;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const bool large = count > kLargePicture;
-    if (!transparent && file != nullptr) {
-        const std::span<const Rgb> palette = bitmap.Palette(texels);
-        if (large) MakeRoomFor(OpaqueBytes(width, height, !palette.empty()));
+    // A built-in picture comes from its artwork at its own size at our scale; any other from
+    // its pixels, at its own size (stretched to the scale as it is drawn).
+    if (IsArtwork(bitmap)) {
+        const ArtworkSize size = ArtworkSize::Natural(bitmap, scale_);
+        const bool large =
+            static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) >
+            kLargePicture;
+        if (large) MakeRoomFor(ArtworkBytes(bitmap, size, transparent));
         std::string failure;
-        SDL_Surface* made = DecodeOpaque(*file, width, height, palette, failure);
+        SDL_Surface* made = MakeArtworkSurface(bitmap, size, transparent, failure);
         if (made == nullptr) {
             std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
             return false;
         }
-        sheet = Sheet{made, ++serials_, frame_, large};
+        sheet = Sheet{made, ++serials_, frame_, large, {}};
         if (large) largeBytes_ += BytesOf(made);
         return true;
     }
-    // See-through pictures, and pictures of pixels rather than artwork.
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const bool large = count > kLargePicture;
     if (large) MakeRoomFor(count * sizeof(std::uint32_t));
     SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(
         0, width, height, 32, transparent ? kSeeThroughFormat : kOpaqueFormat);
@@ -713,31 +691,14 @@ bool Painter::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet
         std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
         return false;
     }
-    const auto putRow = [&](int y, const Rgb* from) {
-        if (y >= height) return;
+    const std::vector<Rgb>& pixels = bitmap.Pixels();
+    for (int y = 0; y < height; ++y) {
         std::uint32_t* row = RowOf(made, y);
+        const Rgb* from = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
             row[x] = Opaque(from[x]);
-    };
-    bool decoded = true;
-    if (file != nullptr) {
-        try {
-            tk::DecodePng(*file, putRow);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "Plimbo: %s\n", error.what());
-            decoded = false;
-        }
-    } else {
-        const std::vector<Rgb>& pixels = bitmap.Pixels();
-        for (int y = 0; y < height; ++y)
-            putRow(y, pixels.data() + static_cast<std::ptrdiff_t>(y) * width);
-    }
-    if (!decoded) {
-        SDL_FreeSurface(made);
-        return false;
     }
     if (transparent) {
-        // The key is known once the last row is in: the see-through pixels go in a second pass.
         const std::uint32_t key = RowOf(made, height - 1)[0];
         for (int y = 0; y < height; ++y) {
             std::uint32_t* row = RowOf(made, y);
@@ -747,58 +708,85 @@ bool Painter::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet
         }
     }
     SDL_SetSurfaceBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    sheet = Sheet{made, ++serials_, frame_, large};
+    sheet = Sheet{made, ++serials_, frame_, large, {}};
     if (large) largeBytes_ += BytesOf(made);
     return true;
 }
 
-SDL_Surface* Painter::AtSize(Sheet& sheet, int width, int height, std::uint64_t& serial) {
+SDL_Surface* Painter::Stretch(SDL_Surface* own, int width, int height) {
+    // One byte a pixel is for the large pictures at their own size: stretched, they are in
+    // the screen's format.
+    const bool indexed = SDL_ISPIXELFORMAT_INDEXED(own->format->format);
+    const Uint32 format = indexed ? kOpaqueFormat : own->format->format;
+    SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    if (stretched == nullptr) {
+        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
+        return nullptr;
+    }
+    // A squeezed picture reads better blended than with rows left out; see-through pictures
+    // of pixels keep whole pixels, or their edges would blend with the transparent ones.
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(own, &blend);
+    SDL_Surface* source = indexed ? SDL_ConvertSurfaceFormat(own, format, 0) : own;
+    if (blend != SDL_BLENDMODE_NONE || source == nullptr ||
+        SDL_SoftStretchLinear(source, nullptr, stretched, nullptr) != 0) {
+        SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(own, nullptr, stretched, nullptr);
+        SDL_SetSurfaceBlendMode(own, blend);
+    }
+    if (source != own) SDL_FreeSurface(source);
+    SDL_SetSurfaceBlendMode(stretched, blend);
+    return stretched;
+}
+
+SDL_Surface* Painter::AtSize(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet, int width,
+                             int height, std::uint64_t& serial) {
     SDL_Surface* own = sheet.surface;
     if (own->w == width && own->h == height) {
         serial = sheet.serial;
         return own;
     }
-    SDL_Surface* stretched = sheet.stretched;
-    if (stretched == nullptr || stretched->w != width || stretched->h != height) {
-        if (stretched != nullptr && sheet.large) largeBytes_ -= BytesOf(stretched);
-        SDL_FreeSurface(stretched);
-        sheet.stretched = nullptr;
-        // Far beyond any window: a box of the form's asks for no more.
-        if (width <= 0 || height <= 0 || width > kLargestStretch || height > kLargestStretch) {
-            return nullptr;
+    for (Sized& sized : sheet.sized) {
+        if (sized.surface->w == width && sized.surface->h == height) {
+            sized.lastFrame = frame_;
+            serial = sized.serial;
+            return sized.surface;
         }
-        // One byte a pixel is for the large pictures at their own size: stretched, they are
-        // in the screen's format.
-        const bool indexed = SDL_ISPIXELFORMAT_INDEXED(own->format->format);
-        const Uint32 format = indexed ? kOpaqueFormat : own->format->format;
-        stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
-        if (stretched == nullptr) {
-            std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
-            return nullptr;
-        }
-        // A squeezed banner reads better blended than with rows left out; see-through
-        // pictures keep whole pixels, or their edges would blend with the transparent ones.
-        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-        SDL_GetSurfaceBlendMode(own, &blend);
-        SDL_Surface* source = indexed ? SDL_ConvertSurfaceFormat(own, format, 0) : own;
-        if (blend != SDL_BLENDMODE_NONE || source == nullptr ||
-            SDL_SoftStretchLinear(source, nullptr, stretched, nullptr) != 0) {
-            SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
-            SDL_BlitScaled(own, nullptr, stretched, nullptr);
-            SDL_SetSurfaceBlendMode(own, blend);
-        }
-        if (source != own) SDL_FreeSurface(source);
-        SDL_SetSurfaceBlendMode(stretched, blend);
-        sheet.stretched = stretched;
-        sheet.stretchedSerial = ++serials_;
-        if (sheet.large) largeBytes_ += BytesOf(stretched);
     }
-    serial = sheet.stretchedSerial;
-    return stretched;
+    // Far beyond any window: a box of the form's asks for no more.
+    if (width <= 0 || height <= 0 || width > kLargestStretch || height > kLargestStretch) {
+        return nullptr;
+    }
+    // A built-in picture is made at that size from its artwork, a picture of pixels
+    // stretched from them.
+    SDL_Surface* made = nullptr;
+    if (IsArtwork(bitmap)) {
+        std::string failure;
+        made = MakeArtworkSurface(bitmap, ArtworkSize::Stretched(bitmap, width, height),
+                                  transparent, failure);
+        if (made == nullptr) std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
+    } else {
+        made = Stretch(own, width, height);
+    }
+    if (made == nullptr) return nullptr;
+    if (sheet.sized.size() >= kSizesKept) {
+        auto oldest = std::min_element(
+            sheet.sized.begin(), sheet.sized.end(),
+            [](const Sized& a, const Sized& b) { return a.lastFrame < b.lastFrame; });
+        if (sheet.large) largeBytes_ -= BytesOf(oldest->surface);
+        SDL_FreeSurface(oldest->surface);
+        sheet.sized.erase(oldest);
+    }
+    sheet.sized.push_back({made, ++serials_, frame_});
+    if (sheet.large) largeBytes_ += BytesOf(made);
+    serial = sheet.sized.back().serial;
+    return made;
 }
 
 void Painter::MakeRoomFor(std::size_t wanted) {
-    const std::size_t budget = kLargePictureBudget * static_cast<std::size_t>(scale_ * scale_);
+    const auto steps = static_cast<std::size_t>(scale_.Steps());
+    const std::size_t budget =
+        kLargePictureBudget * steps * steps / (Scale::kSteps * Scale::kSteps);
     while (largeBytes_ + wanted > budget) {
         Sheet* oldest = nullptr;
         for (auto& [bitmap, sheets] : bitmaps_) {
@@ -815,12 +803,12 @@ void Painter::MakeRoomFor(std::size_t wanted) {
 
 void Painter::Forget(Sheet& sheet) {
     if (sheet.surface == nullptr) return;
-    if (sheet.large) {
-        largeBytes_ -= BytesOf(sheet.surface);
-        if (sheet.stretched != nullptr) largeBytes_ -= BytesOf(sheet.stretched);
-    }
+    if (sheet.large) largeBytes_ -= BytesOf(sheet.surface);
     SDL_FreeSurface(sheet.surface);
-    SDL_FreeSurface(sheet.stretched);
+    for (const Sized& sized : sheet.sized) {
+        if (sheet.large) largeBytes_ -= BytesOf(sized.surface);
+        SDL_FreeSurface(sized.surface);
+    }
     sheet = Sheet{};
 }
 

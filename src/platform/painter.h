@@ -1,7 +1,8 @@
 // Draws the window's component tree into an SDL surface, the window's framebuffer: stacking
-// order, clipping to parents, colour-key transparency, all at a whole-number scale (2 on a
-// screen of at least 2048 x 1536). Bitmaps and texts become surfaces once and are reused;
-// built-in pictures go from their artwork at that scale straight into their surfaces.
+// order, clipping to parents, colour-key transparency, all at the screen's scale (1.40 on a
+// screen of 1920 x 1080; platform/scale.h). Bitmaps and texts become surfaces once and are
+// reused; built-in pictures are made from their artwork at the size they are drawn
+// (platform/artwork_surface.h), texts by FreeType at the scaled size.
 // A frame is first written down as its drawing steps and compared with the last frame's:
 // only the rectangles where the two differ are drawn again (a panel shown, a cell moved), so
 // that a key press does not cost a whole screen of pixels drawn and sent to the display.
@@ -13,51 +14,26 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/artwork_surface.h"
 #include "platform/fonts.h"
+#include "platform/scale.h"
 #include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
 namespace plimbo::platform {
 
-// A large opaque built-in picture decoded into a surface of its own on a thread, while the
-// caller goes on: the menu picture, all of the first frame, is decoded while SDL starts up.
-class PictureDecode {
-  public:
-    explicit PictureDecode(const tk::PictureFile& file);
-    ~PictureDecode();  // waits for the end
-    PictureDecode(const PictureDecode&) = delete;
-    PictureDecode& operator=(const PictureDecode&) = delete;
-
-    const unsigned char* File() const { return file_.data; }
-    // What its pixels take.
-    std::size_t Bytes() const;
-    // Waits for the end of the decoding: the surface, from now on the caller's, or nullptr
-    // with the reason in `failure`.
-    SDL_Surface* Take(std::string& failure);
-
-  private:
-    tk::PictureFile file_;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<tk::Rgb> palette_;    // a paletted file's: held at one byte a pixel
-    SDL_Surface* surface_ = nullptr;  // the thread's until it ends
-    std::string failure_;
-    std::thread decoding_;
-};
-
 class Painter {
   public:
-    // `scale`: screen pixels to one window pixel, 1 or more.
-    explicit Painter(int scale = 1);
+    // `scale`: screen pixels to one window pixel.
+    explicit Painter(Scale scale = {});
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    int Scale() const { return scale_; }
+    platform::Scale GetScale() const { return scale_; }
 
     // Draws one frame into `target`, which still holds the last one: only where it differs
     // from that (all of it the first time, after RedrawAll, or when the target is another or
@@ -69,8 +45,8 @@ class Painter {
     // Starts decoding a large opaque built-in picture into its surface on a thread of its
     // own, while the caller goes on; drawing it waits for the end of the decoding.
     void DecodeAhead(const tk::Image& image);
-    // Takes a decoding started before the painter was made, for the built-in picture whose
-    // artwork at the painter's scale is that file: it is held until that picture is drawn.
+    // Takes a decoding started before the painter was made, for a built-in picture at its own
+    // size at the painter's scale: it is held until the picture of that file is drawn.
     void DecodeAhead(std::unique_ptr<PictureDecode> decode);
     // The next frame is drawn whole: the target has lost what it showed.
     void RedrawAll() { redrawAll_ = true; }
@@ -93,14 +69,18 @@ class Painter {
   private:
     // A picture's pixels as drawn: opaque ones in the 0x00RRGGBB of the screen, see-through
     // ones as 0xAARRGGBB with the key colour fully transparent.
-    struct Sheet {
+    // The same picture at another size than its own, made once for as long as it is drawn so.
+    struct Sized {
         SDL_Surface* surface = nullptr;
-        std::uint64_t serial = 0;  // never given to another sheet
+        std::uint64_t serial = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    struct Sheet {
+        SDL_Surface* surface = nullptr;  // at its own size at the scale
+        std::uint64_t serial = 0;        // never given to another sheet
         std::uint64_t lastFrame = 0;
         bool large = false;
-        // The last size it was stretched to, made once for as long as it is drawn so.
-        SDL_Surface* stretched = nullptr;
-        std::uint64_t stretchedSerial = 0;
+        std::vector<Sized> sized;  // the last few other sizes it was drawn at
     };
     struct BitmapSheets {
         tk::Image keep;  // holds the bitmap, so that its address is not reused while cached
@@ -165,23 +145,30 @@ class Painter {
     void Draw(const SDL_Rect& area);
     // Draws a caption with its top-left corner at (x, y) in screen pixels, as far as `clip`
     // lets it show; returns the size of what was drawn, in screen pixels.
+    // With `outline`, a dark edge that many screen pixels wide round it (past the corner).
     SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
-                   const tk::Rect& clip);
+                   const tk::Rect& clip, int outline = 0);
+    // How wide the outline of an outlined text in this font is drawn, in screen pixels.
+    int OutlineOf(const tk::Font& font) const;
     // The text drawn once and cached; nullptr when it is empty or cannot be drawn. Callers
     // cut a text to what its box can show, so that a line of any length costs no more.
-    const TextSheet* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour);
+    const TextSheet* TextEntry(std::string_view text, const tk::Font& font, tk::Rgb colour,
+                               int outline = 0);
     SDL_Rect OnScreen(const tk::Rect& rect) const;
 
-    // The scale of the artwork a built-in picture is drawn from: the largest there is up to
-    // ours (the rest of the way it is stretched); 0 for other pictures.
-    int ArtworkScale(const tk::Bitmap& bitmap) const;
+    // A built-in picture, drawn from its artwork.
+    static bool IsArtwork(const tk::Bitmap& bitmap);
     // Waits for the picture decoded ahead and makes its surface the sheet's.
     void FinishAhead(Sheet& into);
 
     Sheet* BitmapSheet(const tk::Image& image, bool transparent);
     bool MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet);
-    // The sheet's pixels at `width` x `height`: the sheet itself, or its stretched copy.
-    SDL_Surface* AtSize(Sheet& sheet, int width, int height, std::uint64_t& serial);
+    // The sheet's pixels at `width` x `height` screen pixels: the sheet itself, or the picture
+    // made at that size (from its artwork) or stretched to it (from its pixels).
+    SDL_Surface* AtSize(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet, int width,
+                        int height, std::uint64_t& serial);
+    // A picture of pixels stretched (or squeezed) to that size.
+    static SDL_Surface* Stretch(SDL_Surface* own, int width, int height);
     // Lets go of the large sheets not drawn in this frame, least recently drawn first,
     // until `wanted` more bytes stay within the budget.
     void MakeRoomFor(std::size_t wanted);
@@ -189,7 +176,7 @@ class Painter {
     void ForgetUnusedBitmaps();
     void ForgetOldTexts();
 
-    int scale_;
+    Scale scale_;
     FontBook fonts_;
     std::unordered_map<const tk::Bitmap*, BitmapSheets> bitmaps_;
     std::unordered_map<std::string, TextSheet> texts_;

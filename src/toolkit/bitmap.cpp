@@ -17,21 +17,26 @@ Bitmap::Bitmap(int width, int height, std::vector<Rgb> pixels)
     }
 }
 
-Bitmap::Bitmap(PictureFile atOne, PictureFile atTwo) : artwork_{atOne, atTwo} {
+Bitmap::Bitmap(PictureFile atOne, PictureFile atTwo, PictureFile atThree)
+    : artwork_{atOne, atTwo, atThree} {
     const PngSize one = ReadPngSize(atOne);
     if (one.width <= 0 || one.height <= 0) throw std::runtime_error("built-in picture: empty");
-    const PngSize two =
-        atTwo.data != nullptr ? ReadPngSize(atTwo) : PngSize{2 * one.width, 2 * one.height};
-    if (two.width != 2 * one.width || two.height != 2 * one.height) {
-        throw std::runtime_error("built-in picture: the 2x artwork is " +
-                                 std::to_string(two.width) + " x " + std::to_string(two.height) +
-                                 ", not twice " + std::to_string(one.width) + " x " +
-                                 std::to_string(one.height));
-    }
     width_ = one.width;
     height_ = one.height;
-    palettes_[0] = ReadPngPalette(atOne);
-    if (atTwo.data != nullptr) palettes_[1] = ReadPngPalette(atTwo);
+    coverage_ = one.alpha;
+    for (int scale = 1; scale <= kLargestArtworkScale; ++scale) {
+        const PictureFile& file = artwork_[scale - 1];
+        if (file.data == nullptr) continue;
+        const PngSize size = ReadPngSize(file);
+        if (size.width != scale * one.width || size.height != scale * one.height) {
+            throw std::runtime_error("built-in picture: the " + std::to_string(scale) +
+                                     "x artwork is " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + ", not " +
+                                     std::to_string(scale) + " times " + std::to_string(one.width) +
+                                     " x " + std::to_string(one.height));
+        }
+        palettes_[scale - 1] = ReadPngPalette(file);
+    }
 }
 
 const std::vector<Rgb>& Bitmap::Pixels() const {

@@ -30,17 +30,17 @@ inline constexpr Rgb kAqua{0, 255, 255};
 // The face of buttons, disabled edit boxes and message boxes.
 inline constexpr Rgb kButtonFace{212, 208, 200};
 
-// Built-in artwork is rendered at the picture's own size and at twice that size.
-inline constexpr int kLargestArtworkScale = 2;
+// Built-in artwork is rendered at the picture's own size, at twice and at three times that size.
+inline constexpr int kLargestArtworkScale = 3;
 
 class Bitmap {
   public:
     // A picture of these pixels, row by row from the top (width x height of them).
     Bitmap(int width, int height, std::vector<Rgb> pixels);
-    // A built-in picture from its artwork rendered at 1x and at 2x (none: `atTwo` empty).
-    // Throws std::runtime_error when a file is not a readable PNG or the 2x one is not twice
-    // the size of the 1x one.
-    Bitmap(PictureFile atOne, PictureFile atTwo);
+    // A built-in picture from its artwork rendered at 1x, 2x and 3x (a file left empty: not
+    // rendered at that size). Throws std::runtime_error when a file is not a readable PNG or
+    // a rendering is not that many times the size of the 1x one.
+    Bitmap(PictureFile atOne, PictureFile atTwo, PictureFile atThree = {});
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -50,9 +50,14 @@ class Bitmap {
     // The see-through colour of a transparent picture is its bottom-left pixel.
     Rgb KeyColour() const { return At(0, height_ - 1); }
 
-    // A built-in picture's artwork rendered at `scale` times its size (1 or 2), nullptr for
+    // A built-in picture's artwork rendered at `scale` times its size (1 to 3), nullptr for
     // other pictures and other scales.
     const PictureFile* Artwork(int scale) const;
+    // Whether the artwork's files say how much of each pixel the picture covers (an alpha
+    // channel): the tiles, whose rounded edges are drawn partly over what lies below when
+    // they are shown see-through. Their pixels (Pixels()) give the colour of each pixel the
+    // picture touches and the see-through colour elsewhere.
+    bool Coverage() const { return coverage_; }
     // Whether the artwork at `scale` is an 8-bit paletted file (tk::DecodePngIndexed reads
     // it), and its palette of 1 to 256 colours; false and empty for other artwork, scales
     // and pictures. Pixels() gives such a picture as RGB all the same.
@@ -64,6 +69,7 @@ class Bitmap {
     int height_ = 0;
     PictureFile artwork_[kLargestArtworkScale];
     std::vector<Rgb> palettes_[kLargestArtworkScale];  // read with the headers
+    bool coverage_ = false;
     // Decoded from artwork_[0] on first use: the cache of a picture that never changes.
     mutable std::vector<Rgb> pixels_;
 };

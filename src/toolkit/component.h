@@ -155,6 +155,8 @@ class Label : public Component {
         bool transparent = false;  // no background
         bool sizesToText = false;  // the box follows the caption and font
         bool centred = false;      // the text is centred in its box
+        // A dark outline round the text, beyond its box, so that it reads over any picture.
+        bool outlined = false;
     };
     Label(Component& parent, std::string name, Rect bounds, bool visible, std::string caption,
           Font font, Look look);

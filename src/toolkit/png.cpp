@@ -55,24 +55,42 @@ PngSize ReadPngSize(const PictureFile& file) {
     if (file.data == nullptr) throw std::runtime_error("built-in picture: no file");
     const Context context = Open(file);
     const spng_ihdr header = Header(context.get());
-    return {static_cast<int>(header.width), static_cast<int>(header.height)};
+    return {static_cast<int>(header.width), static_cast<int>(header.height),
+            header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA};
 }
 
-void DecodePng(const PictureFile& file, const std::function<void(int y, const Rgb* row)>& row) {
+namespace {
+
+// Decodes the file row by row into `format`, `bytes` a pixel.
+template <class Row>
+void DecodeRows(const PictureFile& file, int format, std::size_t bytes, const Row& row) {
     const Context context = Open(file);
     const spng_ihdr header = Header(context.get());
     if (const int e =
-            spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE)) {
+            spng_decode_image(context.get(), nullptr, 0, format, SPNG_DECODE_PROGRESSIVE)) {
         Fail("decoding", e);
     }
-    std::vector<Rgb> pixels(header.width);
-    const std::size_t bytes = pixels.size() * sizeof(Rgb);
+    std::vector<std::uint8_t> pixels(header.width * bytes);
     for (std::uint32_t y = 0; y < header.height; ++y) {
-        const int e = spng_decode_row(context.get(), pixels.data(), bytes);
+        const int e = spng_decode_row(context.get(), pixels.data(), pixels.size());
         // The last row reports the end of the image.
         if (e != 0 && !(e == SPNG_EOI && y + 1 == header.height)) Fail("decoding", e);
         row(static_cast<int>(y), pixels.data());
     }
+}
+
+}  // namespace
+
+void DecodePng(const PictureFile& file, const std::function<void(int y, const Rgb* row)>& row) {
+    DecodeRows(file, SPNG_FMT_RGB8, sizeof(Rgb), [&](int y, const std::uint8_t* pixels) {
+        row(y, reinterpret_cast<const Rgb*>(pixels));
+    });
+}
+
+void DecodePngRgba(const PictureFile& file,
+                   const std::function<void(int y, const std::uint8_t* row)>& row) {
+    DecodeRows(file, SPNG_FMT_RGBA8, 4, row);
 }
 
 std::vector<Rgb> ReadPngPalette(const PictureFile& file) {

@@ -13,6 +13,7 @@ namespace tk {
 struct PngSize {
     int width = 0;
     int height = 0;
+    bool alpha = false;  // the pixels carry an alpha channel
 };
 
 // The size in the file's header. Throws std::runtime_error when it is not a PNG.
@@ -21,6 +22,12 @@ PngSize ReadPngSize(const PictureFile& file);
 // Decodes the file top to bottom as 8-bit RGB: `row(y, pixels)` gets each row in turn, valid
 // during the call. Throws std::runtime_error when the file is damaged.
 void DecodePng(const PictureFile& file, const std::function<void(int y, const Rgb* row)>& row);
+
+// Decodes the file top to bottom as 8-bit RGBA (alpha 255 for a file without an alpha
+// channel): `row(y, pixels)` gets each row in turn, four bytes a pixel, valid during the
+// call. Throws std::runtime_error when the file is damaged.
+void DecodePngRgba(const PictureFile& file,
+                   const std::function<void(int y, const std::uint8_t* row)>& row);
 
 // The palette of an 8-bit paletted file (1 to 256 colours); empty for any other file. Reads
 // only the chunks before the pixels. Throws std::runtime_error when it is not a PNG.

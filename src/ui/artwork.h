@@ -1,5 +1,6 @@
 // The game's pictures as the build renders them from the SVG files in art/: each one as PNG
-// files at its own size and at twice that size (generated sources, art/CMakeLists.txt).
+// files at its own size, at twice and at three times that size (generated sources,
+// art/CMakeLists.txt).
 #pragma once
 
 #include "toolkit/assets.h"
@@ -8,7 +9,8 @@ namespace plimbo::artwork {
 
 struct TRendering {
     tk::PictureFile AtOne;
-    tk::PictureFile AtTwo;  // empty for the window icon, which is only ever 32 x 32
+    tk::PictureFile AtTwo;  // these two empty for the window icon, which is only ever 32 x 32
+    tk::PictureFile AtThree;
 };
 
 extern const TRendering Menu;            // menu.svg

@@ -96,9 +96,10 @@ TMainForm::TMainForm(TFormServices services)
       f3(PanelSpel, "f3", {0, 0, 20, 20}, false, kPlain),
       f4(PanelSpel, "f4", {0, 0, 20, 20}, false, kPlain),
       f5(PanelSpel, "f5", {0, 0, 20, 20}, false, kPlain),
+      // Outlined, so that its digits read over the pale tiles as over the sky.
       VisaPoint(PanelSpel, "VisaPoint", {168, kPopupParkedTop, 0, 0}, true, "0",
                 tk::Font::Points("Comic Sans MS", kPopupPoints, tk::kAqua, true),
-                {.transparent = true, .sizesToText = true}),
+                {.transparent = true, .sizesToText = true, .outlined = true}),
       panelbilder(window, "panelbilder", {640, 200, 137, 161}, false, {212, 208, 200}, true),
       b(MakeBlockStore(panelbilder)),
       PanelFakta(window, "PanelFakta", {96, 85, 70, 400}, true, tk::kBlack),

@@ -15,7 +15,7 @@ namespace {
 using tk::Rgb;
 
 tk::Image FromArtwork(const artwork::TRendering& rendering) {
-    return std::make_shared<const tk::Bitmap>(rendering.AtOne, rendering.AtTwo);
+    return std::make_shared<const tk::Bitmap>(rendering.AtOne, rendering.AtTwo, rendering.AtThree);
 }
 
 // The 16 colours of the classic palette.
@@ -105,7 +105,7 @@ tk::Image SmallBlock() {
 }
 
 tk::Image WindowIcon() {
-    const tk::Bitmap rendered(artwork::Icon.AtOne, artwork::Icon.AtTwo);
+    const tk::Bitmap rendered(artwork::Icon.AtOne, artwork::Icon.AtTwo, artwork::Icon.AtThree);
     std::vector<Rgb> pixels = rendered.Pixels();
     for (Rgb& pixel : pixels)
         pixel = NearestClassicColour(pixel);

@@ -254,7 +254,7 @@ class PainterOfTheGame : public ::testing::TestWithParam<int> {
 
     testing::FormFixture game;
     TMainForm& form = game.form;
-    OffscreenCanvas canvas{1024, 768, GetParam()};
+    OffscreenCanvas canvas{1024, 768, Scale::Whole(GetParam())};
     std::map<const tk::Bitmap*, std::vector<Rgb>> decoded;
 };
 
@@ -391,7 +391,7 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
 TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
     const int s = Scale();
     const auto differing = [&] {
-        OffscreenCanvas whole(1024, 768, s);
+        OffscreenCanvas whole(1024, 768, Scale::Whole(s));
         whole.Draw(form.window);
         int n = 0;
         for (int y = 0; y < 768 * s; ++y) {
@@ -429,15 +429,14 @@ TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
 
 TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     const int s = Scale();
-    const tk::PictureFile& file = *form.Img0.GetPicture()->Artwork(s);
     {
         // Let go before it is drawn: the decoding is waited for.
-        OffscreenCanvas unused(1024, 768, s);
+        OffscreenCanvas unused(1024, 768, Scale::Whole(s));
         unused.DecodeAhead(form.Img0.GetPicture());
-        OffscreenCanvas unusedFile(1024, 768, s);
-        unusedFile.DecodeAhead(file);
+        OffscreenCanvas unusedFile(1024, 768, Scale::Whole(s));
+        unusedFile.DecodeAhead(*form.Img0.GetPicture());
     }
-    OffscreenCanvas plain(1024, 768, s);
+    OffscreenCanvas plain(1024, 768, Scale::Whole(s));
     plain.Draw(form.window);
     const auto differing = [&](const OffscreenCanvas& ahead) {
         int n = 0;
@@ -448,8 +447,10 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
         return n;
     };
     // As the game does before its window exists: from the picture's file alone.
-    OffscreenCanvas fromFile(1024, 768, s);
-    fromFile.DecodeAhead(file);
+    OffscreenCanvas fromFile(1024, 768, Scale::Whole(s));
+    fromFile.DecodeAhead(tk::Bitmap(*form.Img0.GetPicture()->Artwork(1),
+                                    *form.Img0.GetPicture()->Artwork(2),
+                                    *form.Img0.GetPicture()->Artwork(3)));
     fromFile.Draw(form.window);
     EXPECT_EQ(differing(fromFile), 0);
     EXPECT_EQ(fromFile.LargePictureBytes(), plain.LargePictureBytes()) << "decoded once";
@@ -468,16 +469,19 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
 TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
     // A copy: the bytes are the program's, the picture that names them goes at once.
     const tk::PictureFile menu = *pictures::MenuPicture()->Artwork(1);
-    static const unsigned char kJunk[] = "not a picture at all";
-    const tk::PictureFile damaged[] = {
-        {kJunk, sizeof kJunk},       // no header
-        {menu.data, menu.size / 2},  // cut off half way
-    };
-    for (const tk::PictureFile& file : damaged) {
-        PictureDecode decode(file);
+    // Cut off half way: the header reads, the pixels do not, as it stands or reduced (from
+    // the 2x rendering, decoded on a thread of its own).
+    const tk::PictureFile two = *pictures::MenuPicture()->Artwork(2);
+    const tk::Bitmap cut({menu.data, menu.size / 2}, {});
+    const tk::Bitmap cutTwo(menu, {two.data, two.size / 2});
+    for (const auto& [bitmap, s] : {std::pair{&cut, Scale()},
+                                    {&cut, Scale::Twentieths(28)},
+                                    {&cutTwo, Scale::Twentieths(28)}}) {
+        SCOPED_TRACE(s.Factor());
+        PictureDecode decode(*bitmap, ArtworkSize::Natural(*bitmap, s));
         std::string why;
         SDL_Surface* surface = decode.Take(why);
-        EXPECT_EQ(surface, nullptr) << file.size << " bytes";
+        EXPECT_EQ(surface, nullptr);
         SDL_FreeSurface(surface);
         EXPECT_NE(why.find("built-in picture"), std::string::npos) << why;
     }
@@ -602,6 +606,361 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     EXPECT_GT(ms, 60) << "M's at the left of the box";
     EXPECT_LT(dark(92, 128) * 3, ms) << "the dots at the end of the name";
     EXPECT_GT(dark(128, 131), 10) << "the caret after them, at the box's right edge";
+}
+
+}  // namespace
+}  // namespace plimbo::platform
+
+namespace plimbo::platform {
+namespace {
+
+// The scales of screens between whole numbers: 1.40 (1920 x 1080), 1.85 (2560 x 1440) and
+// 2.80 (3840 x 2160), with 1 and 2 beside them.
+const Scale kScales[] = {Scale(), Scale::Twentieths(28), Scale::Twentieths(37), Scale::Whole(2),
+                         Scale::Twentieths(56)};
+
+// The tiles are drawn by their coverage at every scale: over black, the pixels the tile leaves
+// bare stay black, its rounded corners are smooth, and no edge pixel is lighter than the
+// tile's own outline (a see-through colour mixed into an edge would show as a pale fringe).
+TEST(PainterOfTiles, EdgesAreSmoothAndNeverShowTheSeeThroughColour) {
+    const std::vector<std::pair<std::string, tk::Image>> tiles = [] {
+        std::vector<std::pair<std::string, tk::Image>> list{
+            {"ImgC", pictures::SpecialC()},
+            {"ImgB", pictures::SpecialB()},
+            {"IMGHV", pictures::SpecialHV()},
+            {"IMGUN", pictures::SpecialUN()},
+            {"Imgsmallblock", pictures::SmallBlock()}};
+        // The names built by append: GCC 12 at -O3 warns of a bogus overflow in "b" + string.
+        for (int kind = 1; kind < 12; ++kind)
+            list.emplace_back(std::string("b").append(std::to_string(kind)), pictures::BlockTile(kind));
+        return list;
+    }();
+    for (const Scale s : kScales) {
+        SCOPED_TRACE(s.Factor());
+        tk::Window window("test", {0, 0, 400, 40});
+        window.SetColour(tk::kBlack);
+        std::vector<std::unique_ptr<tk::Picture>> cells;
+        for (std::size_t k = 0; k < tiles.size(); ++k) {
+            cells.push_back(std::make_unique<tk::Picture>(
+                window, tiles[k].first, tk::Rect{10 + 22 * static_cast<int>(k), 10, 20, 20}, true,
+                tk::Picture::Look{.transparent = true}));
+            cells.back()->SetPicture(tiles[k].second);
+        }
+        OffscreenCanvas canvas(400, 40, s);
+        canvas.Draw(window);
+        for (std::size_t k = 0; k < tiles.size(); ++k) {
+            SCOPED_TRACE(tiles[k].first);
+            const int left = s.ToScreen(cells[k]->Left());
+            const int top = s.ToScreen(cells[k]->Top());
+            const int side = s.ToScreen(cells[k]->Left() + 20) - left;
+            ASSERT_EQ(side, s.Steps()) << "a cell is 20 s pixels";
+            // The outline as the middle of the tile's top edge shows it, fully covered.
+            const Rgb outline = canvas.Pixel(left + side / 2, top);
+            int partial = 0;
+            for (int d = 0; d < side; ++d) {
+                for (const auto& [x, y] : {std::pair{left + d, top},
+                                           {left + d, top + side - 1},
+                                           {left, top + d},
+                                           {left + side - 1, top + d}}) {
+                    const Rgb p = canvas.Pixel(x, y);
+                    EXPECT_LE(p.r, outline.r + 8) << x - left << "," << y - top;
+                    EXPECT_LE(p.g, outline.g + 8) << x - left << "," << y - top;
+                    EXPECT_LE(p.b, outline.b + 8) << x - left << "," << y - top;
+                    partial += p != outline && p != tk::kBlack;
+                }
+            }
+            for (const auto& [x, y] : {std::pair{left, top},
+                                       {left + side - 1, top},
+                                       {left, top + side - 1},
+                                       {left + side - 1, top + side - 1}}) {
+                EXPECT_EQ(canvas.Pixel(x, y), tk::kBlack) << "a corner";
+            }
+            EXPECT_GE(partial, 8) << "smooth corners: edge pixels partly covered";
+        }
+    }
+}
+
+// A row longer than the list is cut after the last character it shows whole: drawn in a
+// list wide enough for all of it, the same row has a gap, between two characters, where the
+// shorter list's row ends.
+TEST(PainterOfLists, ARowIsCutOnAWholeCharacterAtEveryScale) {
+    const std::string row = "12 L   1000 P ABCDEFGHIJ";
+    const tk::Font font = tk::Font::Pixels("Courier", 16, tk::kGrey);
+    for (const Scale s : kScales) {
+        SCOPED_TRACE(s.Factor());
+        const auto draw = [&](int width) {
+            tk::Window window("test", {0, 0, 400, 40});
+            window.SetColour(tk::kBlack);
+            tk::ListBox list(window, "list", {16, 2, width, 20}, true, 16, font, 1);
+            list.SetColour(tk::kBlack);
+            list.SetItem(0, row);
+            auto canvas = std::make_unique<OffscreenCanvas>(400, 40, s);
+            canvas->Draw(window);
+            return canvas;
+        };
+        const auto cut = draw(169);
+        const auto whole = draw(380);
+        const auto inked = [&](const OffscreenCanvas& c, int x) {
+            for (int y = s.ToScreen(2); y < s.ToScreen(18); ++y) {
+                if (c.Pixel(x, y) != tk::kBlack) return true;
+            }
+            return false;
+        };
+        const int edge = s.ToScreen(16 + 169);
+        int last = -1;  // the cut row's last column with ink
+        for (int x = 0; x < s.ToScreen(400); ++x) {
+            if (inked(*cut, x)) last = x;
+        }
+        ASSERT_GT(last, s.ToScreen(16 + 150)) << "most of the list is used";
+        ASSERT_LT(last, edge);
+        for (int x = 0; x <= last; ++x)
+            ASSERT_EQ(inked(*cut, x), inked(*whole, x)) << "the same row, column " << x;
+        // Right after the cut row's last ink, the whole row has a column of none: the cut
+        // fell between two characters.
+        EXPECT_FALSE(inked(*whole, last + 1)) << "the row was cut through a glyph";
+        // And the next character would not have fitted.
+        int next = last + 1;
+        while (next < s.ToScreen(400) && !inked(*whole, next))
+            ++next;
+        int end = next;
+        while (end < s.ToScreen(400) && inked(*whole, end))
+            ++end;
+        EXPECT_GT(end, edge) << "a character that fits was left out";
+    }
+}
+
+// The score pop-up's digits carry a dark outline round them, beyond the label's own box but
+// within the playfield, so that they read over the pale tiles.
+TEST(PainterOfLabels, AnOutlinedLabelIsRingedDarkWithinItsParent) {
+    for (const Scale s : {Scale(), Scale::Twentieths(28)}) {
+        SCOPED_TRACE(s.Factor());
+        tk::Window window("test", {0, 0, 200, 100});
+        window.SetColour(tk::kWhite);
+        tk::Panel field(window, "field", {20, 20, 160, 60}, true, tk::kWhite);
+        tk::Label popup(field, "popup", {40, 10, 0, 0}, true, "500",
+                        tk::Font::Pixels("Comic Sans MS", 27, tk::kAqua, true),
+                        {.transparent = true, .sizesToText = true, .outlined = true});
+        OffscreenCanvas canvas(200, 100, s);
+        canvas.Draw(window);
+        int aqua = 0;
+        int dark = 0;
+        for (int y = 0; y < s.ToScreen(100); ++y) {
+            for (int x = 0; x < s.ToScreen(200); ++x) {
+                const Rgb p = canvas.Pixel(x, y);
+                aqua += p == tk::kAqua;
+                dark += p.r < 60 && p.g < 80 && p.b < 110;
+            }
+        }
+        EXPECT_GT(aqua, 40 * s.Steps() * s.Steps() / 400) << "the digits in their colour";
+        EXPECT_GT(dark, aqua / 2) << "ringed dark";
+        // Moved to the field's left edge, the ring is cut there as the digits are.
+        popup.SetLeft(-2);
+        canvas.Draw(window);
+        for (int y = 0; y < s.ToScreen(100); ++y) {
+            EXPECT_EQ(canvas.Pixel(s.ToScreen(20) - 1, y), tk::kWhite) << y;
+        }
+    }
+}
+
+// At a scale between whole numbers, the game's screens are its pictures at that scale, where
+// the design puts them: the screen averaged back to window pixels is the 1x rendering.
+class PainterBetweenScales : public ::testing::TestWithParam<int> {
+  protected:
+    PainterBetweenScales() { game.StartUp(); }
+    Scale S() const { return Scale::Twentieths(GetParam()); }
+
+    // The canvas averaged over each window pixel's screen pixels, against the 1x pixels of a
+    // picture at (left, top): the root of the mean square difference, as a share of 255.
+    // Within `part` of the picture (its own pixels; all of it when empty).
+    double Rmse(const tk::Bitmap& picture, int left, int top, tk::Rect part = {}) const {
+        const Scale s = S();
+        if (part.Empty()) part = {0, 0, picture.Width(), picture.Height()};
+        double sum = 0;
+        for (int y = part.top; y < part.top + part.height; ++y) {
+            for (int x = part.left; x < part.left + part.width; ++x) {
+                double mean[3] = {0, 0, 0};
+                int n = 0;
+                for (int sy = s.ToScreen(top + y); sy < s.ToScreen(top + y + 1); ++sy) {
+                    for (int sx = s.ToScreen(left + x); sx < s.ToScreen(left + x + 1); ++sx) {
+                        const Rgb p = canvas.Pixel(sx, sy);
+                        mean[0] += p.r;
+                        mean[1] += p.g;
+                        mean[2] += p.b;
+                        ++n;
+                    }
+                }
+                const Rgb q = picture.At(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    const double d = mean[c] / n - (c == 0 ? q.r : c == 1 ? q.g : q.b);
+                    sum += d * d;
+                }
+            }
+        }
+        return std::sqrt(sum / (3.0 * part.width * part.height)) / 255;
+    }
+
+    // A picture's 2x rendering averaged back to its own size: the same detail as the screen
+    // has at these scales (the 1x rendering draws small text otherwise).
+    static tk::Bitmap Averaged2x(const tk::Bitmap& picture) {
+        const int w = picture.Width();
+        std::vector<Rgb> two;
+        tk::DecodePng(*picture.Artwork(2),
+                      [&](int, const Rgb* row) { two.insert(two.end(), row, row + 2 * w); });
+        std::vector<Rgb> one;
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                int sum[3] = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const Rgb c =
+                        two[static_cast<std::size_t>((2 * y + k / 2) * 2 * w + 2 * x + k % 2)];
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                }
+                one.push_back({static_cast<std::uint8_t>(sum[0] / 4),
+                               static_cast<std::uint8_t>(sum[1] / 4),
+                               static_cast<std::uint8_t>(sum[2] / 4)});
+            }
+        }
+        return tk::Bitmap(w, picture.Height(), std::move(one));
+    }
+
+    testing::FormFixture game;
+    TMainForm& form = game.form;
+    OffscreenCanvas canvas{1024, 768, S()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PainterBetweenScales, ::testing::Values(28, 37, 56));
+
+TEST_P(PainterBetweenScales, TheMenuAndTheGameScreenAreTheirPicturesWhereTheDesignPutsThem) {
+    canvas.Draw(form.window);
+    EXPECT_LT(Rmse(*form.Img0.GetPicture(), 0, 0), 0.03) << "the menu";
+    form.PanelIntro.Hide();
+    canvas.Draw(form.window);
+    // Right of the playfield; the side panel's legend, below its texts. The legend's small
+    // letters differ in their edges, a fraction of a pixel away: the same picture a window
+    // pixel off differs by 0.11 or more.
+    EXPECT_LT(Rmse(*form.Imageback.GetPicture(), 0, 0, {740, 0, 284, 768}), 0.03)
+        << "the backdrop round the game";
+    EXPECT_LT(Rmse(*form.imggameback.GetPicture(), 292, 104), 0.03) << "the playfield";
+    EXPECT_LT(Rmse(Averaged2x(*form.Imagescore.GetPicture()), 200, 104, {0, 220, 70, 180}), 0.07)
+        << "the side panel's legend";
+}
+
+// Beyond 3 (a screen of 5120 x 2880 takes 3.75) there is no larger rendering: the 3x one is
+// enlarged, the one case where a picture is drawn larger than it was rendered.
+TEST(PainterBeyondTheRenderings, TheLargestRenderingIsEnlarged) {
+    testing::FormFixture game;
+    game.StartUp();
+    const Scale s = Scale::Twentieths(75);
+    OffscreenCanvas canvas(1024, 768, s);
+    canvas.Draw(game.form.window);
+    // A band through the three lines, averaged back to window pixels, against the 1x picture.
+    const tk::Bitmap& menu = *game.form.Img0.GetPicture();
+    double sum = 0;
+    int n = 0;
+    for (int y = 200; y < 480; y += 3) {
+        for (int x = 300; x < 760; x += 3) {
+            double mean[3] = {0, 0, 0};
+            int k = 0;
+            for (int sy = s.ToScreen(y); sy < s.ToScreen(y + 1); ++sy) {
+                for (int sx = s.ToScreen(x); sx < s.ToScreen(x + 1); ++sx, ++k) {
+                    const Rgb p = canvas.Pixel(sx, sy);
+                    mean[0] += p.r;
+                    mean[1] += p.g;
+                    mean[2] += p.b;
+                }
+            }
+            const Rgb q = menu.At(x, y);
+            const double d[3] = {mean[0] / k - q.r, mean[1] / k - q.g, mean[2] / k - q.b};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            n += 3;
+        }
+    }
+    EXPECT_LT(std::sqrt(sum / n) / 255, 0.04);
+}
+
+TEST_P(PainterBetweenScales, CellsLie20sApartAndShowThePlayfieldThroughTheirCorners) {
+    form.PanelIntro.Hide();
+    canvas.Draw(form.window);
+    OffscreenCanvas empty(1024, 768, S());
+    empty.Draw(form.window);
+    // b2 in every other column of row 14.
+    for (int column = 0; column < 22; column += 2) {
+        tk::Picture& cell = form.Cell(14 * 22 + column + 1);
+        cell.SetTransparent(true);
+        cell.AssignPicture(*form.b[2]);
+        cell.Show();
+    }
+    canvas.Draw(form.window);
+    const Scale s = S();
+    const int top = s.ToScreen(104 + 14 * 20);
+    for (int column = 0; column < 22; column += 2) {
+        SCOPED_TRACE(column);
+        const int left = s.ToScreen(292) + column * s.Steps();
+        EXPECT_EQ(left, s.ToScreen(292 + 20 * column));
+        for (const auto& [x, y] : {std::pair{left, top},
+                                   {left + s.Steps() - 1, top},
+                                   {left, top + s.Steps() - 1},
+                                   {left + s.Steps() - 1, top + s.Steps() - 1}}) {
+            EXPECT_EQ(canvas.Pixel(x, y), empty.Pixel(x, y)) << "a corner";
+        }
+        // The tile covers the cell up to its edges in the middle of each side...
+        EXPECT_NE(canvas.Pixel(left, top + s.Steps() / 2), empty.Pixel(left, top + s.Steps() / 2));
+        EXPECT_NE(canvas.Pixel(left + s.Steps() - 1, top + s.Steps() / 2),
+                  empty.Pixel(left + s.Steps() - 1, top + s.Steps() / 2));
+        // ... and not beyond: the next column is the playfield's.
+        EXPECT_EQ(canvas.Pixel(left + s.Steps(), top + s.Steps() / 2),
+                  empty.Pixel(left + s.Steps(), top + s.Steps() / 2));
+    }
+}
+
+TEST_P(PainterBetweenScales, TextIsDrawnByFreeTypeAtTheScaledSize) {
+    form.PanelIntro.Hide();
+    form.Point.SetCaption("88888");
+    canvas.Draw(form.window);
+    const Scale s = S();
+    int top = -1;
+    int bottom = -1;
+    for (int y = s.ToScreen(104 + 130); y < s.ToScreen(104 + 156); ++y) {
+        for (int x = s.ToScreen(200 + 10); x < s.ToScreen(200 + 62); ++x) {
+            if (canvas.Pixel(x, y).r > 100) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "no score drawn";
+    EXPECT_NEAR(bottom - top + 1, 11 * s.Factor(), 1.0 + s.Factor() / 2);
+}
+
+TEST_P(PainterBetweenScales, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
+    const Scale s = S();
+    const auto differing = [&] {
+        OffscreenCanvas whole(1024, 768, s);
+        whole.Draw(form.window);
+        int n = 0;
+        for (int y = 0; y < s.ToScreen(768); ++y) {
+            for (int x = 0; x < s.ToScreen(1024); ++x)
+                n += canvas.Pixel(x, y) != whole.Pixel(x, y);
+        }
+        return n;
+    };
+    const auto press = [&](int key) { form.window.KeyDown(key, true); };
+    canvas.Draw(form.window);
+    press(113);  // F2: the high-score table over the menu
+    canvas.Draw(form.window);
+    EXPECT_EQ(differing(), 0) << "the table shown";
+    press(13);  // Enter: put away
+    canvas.Draw(form.window);
+    EXPECT_EQ(differing(), 0) << "the menu again";
+    press(112);  // F1: a game
+    for (int step = 0; step < 4; ++step) {
+        game.Wait(700);
+        if (step % 2 == 1) press(39);
+        canvas.Draw(form.window);
+        EXPECT_EQ(differing(), 0) << "in the game, step " << step;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -250,17 +251,91 @@ TEST(Pictures, TheHighScorePanelIsGreyMarbleRoundABlackField) {
     EXPECT_EQ(CountIn(*panel, 90, 92, 280, 255, [](Rgb c) { return c == tk::kBlack; }), 280 * 255);
 }
 
+// Relative luminance, as contrast ratios are reckoned (sRGB).
+double Luminance(Rgb c) {
+    const auto linear = [](std::uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The mean luminance of the rectangle (left, top, width, height).
+double MeanLuminance(const tk::Bitmap& b, int left, int top, int width, int height) {
+    double sum = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x)
+            sum += Luminance(b.At(x, y));
+    }
+    return sum / (width * height);
+}
+
+TEST(Pictures, TheBackdropFramesThePlayfieldAndTheSidePanelAndKeepsItsCloudsOffThem) {
+    const tk::Image back = GameBackdrop();
+    // Where the game lays them over the backdrop, at every size of the window.
+    const struct {
+        const char* name;
+        int left, top, width, height;
+    } panels[] = {{"the side panel", 200, 104, 70, 400}, {"the playfield", 292, 104, 440, 560}};
+    const auto cloud = [](Rgb c) { return c.r > 200 && c.g > 215 && c.b > 230; };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.name);
+        // No cloud under it or within 16 pixels round it; the frame (the first 6) aside.
+        const int l = p.left - 16;
+        const int t = p.top - 16;
+        const int w = p.width + 32;
+        const int h = p.height + 32;
+        int white = 0;
+        for (int y = t; y < t + h; ++y) {
+            for (int x = l; x < l + w; ++x) {
+                const bool frame = x >= p.left - 6 && x < p.left + p.width + 6 && y >= p.top - 6 &&
+                                   y < p.top + p.height + 6;
+                white += !frame && cloud(back->At(x, y));
+            }
+        }
+        EXPECT_EQ(white, 0) << "cloud pixels round it";
+        // A frame lit from the top left: lighter than the sky just above, and a shadow below
+        // and to the right, darker than the sky beyond.
+        const int middle = p.left + p.width / 2;
+        EXPECT_GT(MeanLuminance(*back, middle - 10, p.top - 4, 20, 3),
+                  1.3 * MeanLuminance(*back, middle - 10, p.top - 30, 20, 3));
+        const int below = p.top + p.height;
+        EXPECT_LT(MeanLuminance(*back, middle - 10, below + 2, 20, 4),
+                  0.8 * MeanLuminance(*back, middle - 10, below + 26, 20, 4));
+        const int right = p.left + p.width;
+        EXPECT_LT(MeanLuminance(*back, right + 2, p.top + 100, 4, 20),
+                  0.8 * MeanLuminance(*back, right + 14, p.top + 100, 4, 20));
+    }
+}
+
+TEST(Pictures, TheHighScorePanelsExitReadsOverTheMarble) {
+    const tk::Image panel = HighScoreBackdrop();
+    // "=Exit" right of the Enter key cap: its letters, the brightest hundredth of the pixels,
+    // on what lies round them, the median pixel.
+    std::vector<double> luminances;
+    for (int y = 518; y < 540; ++y) {
+        for (int x = 368; x < 418; ++x)
+            luminances.push_back(Luminance(panel->At(x, y)));
+    }
+    std::sort(luminances.begin(), luminances.end());
+    const double ink = luminances[luminances.size() * 99 / 100];
+    const double ground = luminances[luminances.size() / 2];
+    const double contrast = (std::max(ink, ground) + 0.05) / (std::min(ink, ground) + 0.05);
+    EXPECT_GE(contrast, 4.5) << "letters " << ink << ", round them " << ground;
+}
+
 TEST(Pictures, TheMenuAndTheGameBackdropShareTheirSkySheet) {
     const tk::Image menu = MenuPicture();
     const tk::Image back = GameBackdrop();
-    // Along the top and the left edge neither has anything of its own. Each has a palette of
-    // its own, and its dithering spreads what the rest of it leaves over: the same sky in
-    // slightly other grains.
+    // Along the sheet's top and left edges neither has anything of its own: the clouds lie
+    // elsewhere on the backdrop, clear of the playfield and the side panel. Each has
+    // a palette of its own, and its dithering spreads what the rest of it leaves over: the same
+    // sky in slightly other grains.
     long total = 0;
     int pixels = 0;
     int unlike = 0;
     for (int y = 0; y < 768; ++y) {
-        for (int x = 0; x < (y < 160 ? 1024 : 100); ++x) {
+        for (int x = 0; x < (y < 50 ? 1024 : 30); ++x) {
             const int difference = Difference(menu->At(x, y), back->At(x, y));
             total += difference;
             unlike += difference > 12;

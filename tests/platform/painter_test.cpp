@@ -630,9 +630,8 @@ TEST(PainterOfTiles, EdgesAreSmoothAndNeverShowTheSeeThroughColour) {
             {"IMGHV", pictures::SpecialHV()},
             {"IMGUN", pictures::SpecialUN()},
             {"Imgsmallblock", pictures::SmallBlock()}};
-        // The names built by append: GCC 12 at -O3 warns of a bogus overflow in "b" + string.
         for (int kind = 1; kind < 12; ++kind)
-            list.emplace_back(std::string("b").append(std::to_string(kind)), pictures::BlockTile(kind));
+            list.emplace_back("b" + std::to_string(kind), pictures::BlockTile(kind));
         return list;
     }();
     for (const Scale s : kScales) {

@@ -22,12 +22,6 @@ bool PlaysAsItStands(const TSoundFormat& f) {
            f.SamplesPerSec == kMixRate;
 }
 
-std::size_t Voice::Frames() const {
-    if (record.empty() && !stream) return samples.size() / kMixChannels;
-    const std::size_t bytes = record.size() + (stream ? stream->Size() : 0);
-    return bytes / (sizeof(std::int16_t) * channels);
-}
-
 Voice PendingVoice(const TSoundRecord& sound) {
     Voice voice;
     voice.ready = false;

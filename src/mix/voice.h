@@ -38,8 +38,13 @@ struct Voice {
     float left = 1.0f;
     float right = 1.0f;
 
-    // Its length in frames.
-    std::size_t Frames() const;
+    // Its length in frames. Here rather than in voice.cpp: the mix asks it of every voice in
+    // every buffer.
+    std::size_t Frames() const {
+        if (record.empty() && !stream) return samples.size() / kMixChannels;
+        const std::size_t bytes = record.size() + (stream ? stream->Size() : 0);
+        return bytes / (sizeof(std::int16_t) * channels);
+    }
 };
 
 // 8- or 16-bit PCM in one or two channels, at a sensible rate.

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "mix/sound_library_ahead.h"
 #include "pad/scene.h"
+#include "platform/audio/sdl_audio.h"
 #include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/pads.h"
@@ -28,9 +30,7 @@
 #include "platform/quit_signals.h"
 #include "platform/scale.h"
 #include "platform/screen_guess.h"
-#include "platform/sdl_audio.h"
 #include "platform/session_bus.h"
-#include "platform/sound_library_ahead.h"
 #include "platform/x_errors.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
@@ -174,7 +174,7 @@ std::unique_ptr<PictureDecode> MenuAhead(Scale scale) {
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
-             SoundLibraryAhead& sounds)
+             mix::SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow), painter_(scale), scale_(scale), sounds_(sounds) {
         painter_.DecodeAhead(std::move(menuAhead));
     }
@@ -532,7 +532,7 @@ class GameLoop {
     SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
     Scale scale_;
-    SoundLibraryAhead& sounds_;
+    mix::SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
@@ -577,7 +577,7 @@ int RunGame() {
     const Scale guessed =
         guess->Size() ? ScaleFor(guess->Size()->width, guess->Size()->height) : Scale();
     std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
-    SoundLibraryAhead sounds(kSoundLibraryPath);
+    mix::SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     guess.reset();
     if (!sdl.Ok()) return 1;

@@ -352,7 +352,7 @@ FontBook::~FontBook() {
     if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-Face* FontBook::Get(const tk::Font& font, Scale scale) {
+Face* FontBook::Get(const tk::Font& font, raster::Scale scale) {
     if (library_ == nullptr) return nullptr;
     const FaceChoice choice = ChooseFace(font);
     const long size = scale.FontSize(std::max(1, font.pixels));

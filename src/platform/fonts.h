@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/kerning.h"
-#include "platform/scale.h"
+#include "raster/scale.h"
 #include "toolkit/component.h"
 
 namespace plimbo::platform {
@@ -111,7 +111,7 @@ class FontBook {
 
     // The font at `scale` times its character height in pixels (the em height); nullptr
     // when it cannot be opened.
-    Face* Get(const tk::Font& font, Scale scale = {});
+    Face* Get(const tk::Font& font, raster::Scale scale = {});
 
   private:
     FT_Library library_ = nullptr;

@@ -3,8 +3,8 @@
 // 1920 x 1080; 40: 2, on one of 2048 x 1536; 56: 2.80, on one of 3840 x 2160).
 #include <benchmark/benchmark.h>
 
-#include "platform/artwork_surface.h"
-#include "platform/canvas.h"
+#include "platform/video/artwork_surface.h"
+#include "platform/video/canvas.h"
 #include "rules/random.h"
 #include "sound/audio.h"
 #include "support/memory_file_layer.h"
@@ -28,7 +28,7 @@ void BM_DrawGameScreen(benchmark::State& state) {
         cell.Show();
     }
     plimbo::platform::OffscreenCanvas canvas(
-        1024, 768, plimbo::platform::Scale::Twentieths(static_cast<int>(state.range(1))));
+        1024, 768, plimbo::raster::Scale::Twentieths(static_cast<int>(state.range(1))));
     canvas.Draw(form.window);  // the pictures' surfaces are made once, on the first frame
     for (auto _ : state) {
         canvas.RedrawAll();  // a whole frame, not just what changed: nothing has
@@ -54,8 +54,8 @@ namespace {
 // the 3x renderings and dithered back to their palettes.
 void BM_MakeMenuPicture(benchmark::State& state) {
     const tk::Image menu = plimbo::pictures::MenuPicture();
-    const auto scale = plimbo::platform::Scale::Twentieths(static_cast<int>(state.range(0)));
-    const auto size = plimbo::platform::ArtworkSize::Natural(*menu, scale);
+    const auto scale = plimbo::raster::Scale::Twentieths(static_cast<int>(state.range(0)));
+    const auto size = plimbo::raster::ArtworkSize::Natural(*menu, scale);
     for (auto _ : state) {
         std::string failure;
         SDL_Surface* surface = plimbo::platform::MakeArtworkSurface(*menu, size, false, failure);

@@ -7,7 +7,7 @@
 
 namespace plimbo::platform {
 
-Face* FontBook::Get(const tk::Font& font, Scale scale) {
+Face* FontBook::Get(const tk::Font& font, raster::Scale scale) {
     return book_.Get(font, scale.FontSize(std::max(1, font.pixels)));
 }
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/scale.h"
+#include "raster/scale.h"
 #include "text/faces.h"
 #include "text/layout.h"
 #include "toolkit/component.h"
@@ -25,7 +25,7 @@ class FontBook {
   public:
     // The font at `scale` times its character height in pixels (the em height); nullptr
     // when it cannot be opened.
-    Face* Get(const tk::Font& font, Scale scale = {});
+    Face* Get(const tk::Font& font, raster::Scale scale = {});
 
   private:
     text::FontBook book_;

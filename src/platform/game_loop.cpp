@@ -26,12 +26,12 @@
 #include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/pads.h"
-#include "platform/painter.h"
 #include "platform/quit_signals.h"
-#include "platform/scale.h"
 #include "platform/screen_guess.h"
 #include "platform/session_bus.h"
+#include "platform/video/painter.h"
 #include "platform/x_errors.h"
+#include "raster/scale.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "sound/sound_library.h"
@@ -162,10 +162,10 @@ SDL_Rect DisplayBounds() {
 
 // The menu picture made at `scale` on a thread of its own from here on; nullptr if its files
 // cannot be read, when it is made as any other picture (which says why).
-std::unique_ptr<PictureDecode> MenuAhead(Scale scale) {
+std::unique_ptr<PictureDecode> MenuAhead(raster::Scale scale) {
     try {
         const tk::Bitmap menu(artwork::Menu.AtOne, artwork::Menu.AtTwo, artwork::Menu.AtThree);
-        return std::make_unique<PictureDecode>(menu, ArtworkSize::Natural(menu, scale));
+        return std::make_unique<PictureDecode>(menu, raster::ArtworkSize::Natural(menu, scale));
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -173,10 +173,10 @@ std::unique_ptr<PictureDecode> MenuAhead(Scale scale) {
 
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
+    GameLoop(SDL_Window* sdlWindow, raster::Scale scale, std::unique_ptr<PictureDecode> menuAhead,
              mix::SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow), painter_(scale), scale_(scale), sounds_(sounds) {
-        painter_.DecodeAhead(std::move(menuAhead));
+        painter_.TakeDecoding(std::move(menuAhead));
     }
     ~GameLoop() {
         if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
@@ -200,7 +200,7 @@ class GameLoop {
         // The menu picture is all of the first frame: at 1x it is being decoded since the
         // start, at other scales it is made from here on while the activation makes the
         // sounds ready.
-        painter_.DecodeAhead(form_->Img0.GetPicture());
+        painter_.StartDecoding(form_->Img0.GetPicture());
         // The window is shown and mapped once created: it becomes active now.
         Deliver([&] { window.Activate(); });
         // The first frame goes out before anything is read from the desktop: the first look
@@ -518,7 +518,7 @@ class GameLoop {
         audio_.Open();
         // The high-score table, the menu's F2, made ready: its picture and texts would
         // otherwise take milliseconds at the first press.
-        painter_.Prepare(form_->HighPanel);
+        painter_.MakeSurfacesFor(form_->HighPanel);
         GiveBackAssetPages();
         // Game pads: SDL takes milliseconds to look for them.
         pads_.Start(DesktopRepeat(sdlWindow_), [this] {
@@ -531,7 +531,7 @@ class GameLoop {
     SDL_Cursor* crossCursor_ = nullptr;
     SDL_Cursor* arrowCursor_ = nullptr;
     Painter painter_;
-    Scale scale_;
+    raster::Scale scale_;
     mix::SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
@@ -574,8 +574,9 @@ int RunGame() {
     // SDL starts up: it spends most of that time waiting on the display. The picture is made
     // at the scale of the screen as the X server tells it; SDL's answer decides.
     std::optional<ScreenGuess> guess(std::in_place);
-    const Scale guessed =
-        guess->Size() ? ScaleFor(guess->Size()->width, guess->Size()->height) : Scale();
+    const raster::Scale guessed =
+        guess->Size() ? raster::ScaleFor(guess->Size()->width, guess->Size()->height)
+                      : raster::Scale();
     std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
     mix::SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
@@ -588,7 +589,7 @@ int RunGame() {
     }
     if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) LetEventsToGoneWindowsPass();
     const SDL_Rect screen = DisplayBounds();
-    const Scale scale = ScaleFor(screen.w, screen.h);
+    const raster::Scale scale = raster::ScaleFor(screen.w, screen.h);
     if (scale != guessed) menuAhead.reset();  // drawn at another size
     // Borderless, over the whole screen, where activation's maximising puts it (the window
     // code starts at its designed 790 x 623 and is maximised as ever): made at the designed

@@ -39,7 +39,7 @@ class FontsTest : public ::testing::Test {
   protected:
     Face& Get(const char* name, int pixels, bool bold = false, bool italic = false, int scale = 1) {
         tk::Font font = tk::Font::Pixels(name, pixels, tk::kWhite, bold, italic);
-        Face* face = book.Get(font, Scale::Whole(scale));
+        Face* face = book.Get(font, raster::Scale::Whole(scale));
         EXPECT_NE(face, nullptr);
         return *face;
     }
@@ -135,7 +135,8 @@ TEST_F(FontsTest, FixedPitchRowsAreAsWideAsTheirCharactersDesignedWidths) {
     EXPECT_NEAR(two->w, 24 * 19.2, 3.0);
     // At a scale between whole numbers, the face opens at its scaled size, 22.4 pixels at
     // 1.40: a row as wide as the characters' widths at that size, not at 22 or 23.
-    Face* scaled = book.Get(tk::Font::Pixels("Courier", 16, tk::kWhite), Scale::Twentieths(28));
+    Face* scaled =
+        book.Get(tk::Font::Pixels("Courier", 16, tk::kWhite), raster::Scale::Twentieths(28));
     ASSERT_NE(scaled, nullptr);
     const Surface between = Render(*scaled, row);
     ASSERT_NE(between, nullptr);

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/painter.h"
+#include "platform/video/canvas.h"
+#include "platform/video/painter.h"
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
@@ -23,6 +23,8 @@
 namespace plimbo::platform {
 namespace {
 
+using raster::ArtworkSize;
+using raster::Scale;
 using tk::Rgb;
 
 constexpr Rgb kRed{255, 0, 0};
@@ -432,9 +434,9 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     {
         // Let go before it is drawn: the decoding is waited for.
         OffscreenCanvas unused(1024, 768, Scale::Whole(s));
-        unused.DecodeAhead(form.Img0.GetPicture());
+        unused.StartDecoding(form.Img0.GetPicture());
         OffscreenCanvas unusedFile(1024, 768, Scale::Whole(s));
-        unusedFile.DecodeAhead(*form.Img0.GetPicture());
+        unusedFile.DecodeBeforeWindow(*form.Img0.GetPicture());
     }
     OffscreenCanvas plain(1024, 768, Scale::Whole(s));
     plain.Draw(form.window);
@@ -448,13 +450,13 @@ TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
     };
     // As the game does before its window exists: from the picture's file alone.
     OffscreenCanvas fromFile(1024, 768, Scale::Whole(s));
-    fromFile.DecodeAhead(tk::Bitmap(*form.Img0.GetPicture()->Artwork(1),
-                                    *form.Img0.GetPicture()->Artwork(2),
-                                    *form.Img0.GetPicture()->Artwork(3)));
+    fromFile.DecodeBeforeWindow(tk::Bitmap(*form.Img0.GetPicture()->Artwork(1),
+                                           *form.Img0.GetPicture()->Artwork(2),
+                                           *form.Img0.GetPicture()->Artwork(3)));
     fromFile.Draw(form.window);
     EXPECT_EQ(differing(fromFile), 0);
     EXPECT_EQ(fromFile.LargePictureBytes(), plain.LargePictureBytes()) << "decoded once";
-    canvas.DecodeAhead(form.Img0.GetPicture());
+    canvas.StartDecoding(form.Img0.GetPicture());
     canvas.Draw(form.window);
     EXPECT_EQ(differing(canvas), 0);
     EXPECT_EQ(canvas.LargePictureBytes(), plain.LargePictureBytes());

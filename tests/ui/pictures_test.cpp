@@ -116,16 +116,22 @@ TEST(Pictures, TheLargeOnesArePalettedAtBothSizesAndTheirIndicesGiveTheirPixels)
             ASSERT_EQ(image->Paletted(scale), p.paletted);
             if (!p.paletted) continue;
             const std::span<const Rgb> palette = image->Palette(scale);
-            EXPECT_LE(palette.size(), 256u);
             EXPECT_GT(palette.size(), 64u) << "the picture's shades, not a few flat colours";
             const std::vector<Rgb> pixels = Decode(*image->Artwork(scale));
             std::size_t k = 0;
             int wrong = 0;
+            int beyond = 0;  // indices past the palette the game read: drawn from no colour
             tk::DecodePngIndexed(*image->Artwork(scale), [&](int, const std::uint8_t* row) {
-                for (int x = 0; x < p.width * scale; ++x)
-                    wrong += palette[row[x]] != pixels[k++];
+                for (int x = 0; x < p.width * scale; ++x, ++k) {
+                    if (row[x] >= palette.size()) {
+                        ++beyond;
+                        continue;
+                    }
+                    wrong += palette[row[x]] != pixels[k];
+                }
             });
             EXPECT_EQ(k, pixels.size());
+            EXPECT_EQ(beyond, 0);
             EXPECT_EQ(wrong, 0);
         }
     }
@@ -246,8 +252,17 @@ TEST(Pictures, TheHighScorePanelIsGreyMarbleRoundABlackField) {
         colours.insert({c.r, c.g, c.b});
         ASSERT_TRUE(c.r == c.g && c.g == c.b) << "greys only";
     }
-    EXPECT_LE(colours.size(), 256u) << "a 256-colour palette";
     EXPECT_GT(colours.size(), 64u) << "marble, not a flat frame";
+    // The larger renderings are quantised on their own: their palettes keep to greys too, or
+    // the marble is tinted on large screens alone.
+    for (int scale = 2; scale <= tk::kLargestArtworkScale; ++scale) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(panel->Paletted(scale));
+        int tinted = 0;
+        for (const Rgb c : panel->Palette(scale))
+            tinted += c.r != c.g || c.g != c.b;
+        EXPECT_EQ(tinted, 0);
+    }
     EXPECT_EQ(CountIn(*panel, 90, 92, 280, 255, [](Rgb c) { return c == tk::kBlack; }), 280 * 255);
 }
 

@@ -1,10 +1,10 @@
 // The scale at which the window is drawn on screens of different sizes, and how window
 // pixels land on screen pixels at it.
-#include "platform/scale.h"
+#include "raster/scale.h"
 
 #include <gtest/gtest.h>
 
-namespace plimbo::platform {
+namespace plimbo::raster {
 namespace {
 
 TEST(ScaleFor, IsTheLargestTwentiethThatFitsTheDesignedSizeAtLeastOne) {
@@ -102,4 +102,4 @@ TEST(Scale, FontsGrowWithTheScaleInSixtyFourthsOfAPixel) {
 }
 
 }  // namespace
-}  // namespace plimbo::platform
+}  // namespace plimbo::raster

@@ -1,4 +1,4 @@
-#include "platform/canvas.h"
+#include "platform/video/canvas.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/painter.h"
+#include "platform/video/painter.h"
 
 namespace plimbo::platform {
 
@@ -30,12 +30,12 @@ struct OffscreenCanvas::Parts {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
     Painter painter;
 
-    Parts(int width, int height, Scale scale)
+    Parts(int width, int height, raster::Scale scale)
         : surface(MakeSurface(scale.ToScreen(width), scale.ToScreen(height)), &SDL_FreeSurface),
           painter(scale) {}
 };
 
-OffscreenCanvas::OffscreenCanvas(int width, int height, Scale scale)
+OffscreenCanvas::OffscreenCanvas(int width, int height, raster::Scale scale)
     : parts_(std::make_unique<Parts>(width, height, scale)) {}
 
 OffscreenCanvas::~OffscreenCanvas() = default;
@@ -44,13 +44,13 @@ void OffscreenCanvas::Draw(const tk::Window& window) {
     parts_->painter.Paint(window, parts_->surface.get());
 }
 
-void OffscreenCanvas::DecodeAhead(const tk::Image& image) {
-    parts_->painter.DecodeAhead(image);
+void OffscreenCanvas::StartDecoding(const tk::Image& image) {
+    parts_->painter.StartDecoding(image);
 }
 
-void OffscreenCanvas::DecodeAhead(const tk::Bitmap& bitmap) {
-    parts_->painter.DecodeAhead(std::make_unique<PictureDecode>(
-        bitmap, ArtworkSize::Natural(bitmap, parts_->painter.GetScale())));
+void OffscreenCanvas::DecodeBeforeWindow(const tk::Bitmap& bitmap) {
+    parts_->painter.TakeDecoding(std::make_unique<PictureDecode>(
+        bitmap, raster::ArtworkSize::Natural(bitmap, parts_->painter.GetScale())));
 }
 
 void OffscreenCanvas::RedrawAll() {

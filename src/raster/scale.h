@@ -3,7 +3,7 @@
 // own pixels, as designed; only the platform knows of screen pixels, through this.
 #pragma once
 
-namespace plimbo::platform {
+namespace plimbo::raster {
 
 class Scale {
   public:
@@ -64,4 +64,4 @@ inline constexpr int kDesignedHeight = 768;
 // the screen, never below 1.
 Scale ScaleFor(int screenWidth, int screenHeight);
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::raster

@@ -1,8 +1,8 @@
-#include "platform/scale.h"
+#include "raster/scale.h"
 
 #include <algorithm>
 
-namespace plimbo::platform {
+namespace plimbo::raster {
 
 Scale ScaleFor(int screenWidth, int screenHeight) {
     // In whole twentieths: 1024 s <= width is 1024 steps <= 20 width.
@@ -11,4 +11,4 @@ Scale ScaleFor(int screenWidth, int screenHeight) {
     return Scale::Twentieths(steps);
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::raster

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scale.h"
+#include "raster/scale.h"
 #include "toolkit/window.h"
 
 namespace plimbo::platform {
@@ -14,7 +14,7 @@ namespace plimbo::platform {
 class OffscreenCanvas {
   public:
     // A canvas for a window of width x height drawn at `scale`: its pixels are the screen's.
-    OffscreenCanvas(int width, int height, Scale scale = {});
+    OffscreenCanvas(int width, int height, raster::Scale scale = {});
     ~OffscreenCanvas();
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
@@ -22,11 +22,11 @@ class OffscreenCanvas {
     // Draws one frame of the window, finished when this returns: the canvas then shows all
     // of it, though only what changed since the last frame was drawn again.
     void Draw(const tk::Window& window);
-    // Decodes a large built-in picture ahead on a thread of its own (Painter::DecodeAhead).
-    void DecodeAhead(const tk::Image& image);
+    // Decodes a large built-in picture ahead on a thread of its own (Painter::StartDecoding).
+    void StartDecoding(const tk::Image& image);
     // Makes a built-in picture ahead at its own size, as the game does before its window
-    // exists, from its files alone.
-    void DecodeAhead(const tk::Bitmap& bitmap);
+    // exists, from its files alone (Painter::TakeDecoding).
+    void DecodeBeforeWindow(const tk::Bitmap& bitmap);
     // The next Draw draws the whole frame again.
     void RedrawAll();
     // Where the last Draw drew, in screen pixels.

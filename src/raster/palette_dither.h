@@ -11,7 +11,7 @@
 
 #include "toolkit/bitmap.h"
 
-namespace plimbo::platform {
+namespace plimbo::raster {
 
 class PaletteDither {
   public:
@@ -35,4 +35,4 @@ class PaletteDither {
     std::vector<std::uint16_t> nearest_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::raster

@@ -1,8 +1,8 @@
-#include "platform/palette_dither.h"
+#include "raster/palette_dither.h"
 
 #include <algorithm>
 
-namespace plimbo::platform {
+namespace plimbo::raster {
 
 namespace {
 
@@ -78,4 +78,4 @@ void PaletteDither::Row(int y, const std::uint32_t* row, std::uint8_t* indices) 
     }
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::raster

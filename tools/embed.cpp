@@ -1,10 +1,15 @@
-// plimbo-pack-picture: turns a picture that rsvg-convert rendered from art/ at 1x, 2x and 3x
-// into a C++ source of the game holding them as compact PNG files. A paletted file (the build
-// quantises the large pictures with pngquant) stays paletted, with its palette as it is.
+// plimbo-embed: builds files into the program as C++ sources holding their bytes, in two forms.
 //
-//   plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png THREE.png]
-//                       [--see-through RRGGBB | --coverage RRGGBB]
+//   plimbo-embed picture NAME OUT.cpp ONE.png [TWO.png THREE.png]
+//                        [--see-through RRGGBB | --coverage RRGGBB]
+//   plimbo-embed file SYMBOL HEADER IN OUT.cpp
 //
+// A file (the fonts) goes in as it stands: the source defines `const unsigned char SYMBOL[]`
+// and `const std::size_t SYMBOLSize`, declared in HEADER inside namespace plimbo::embedded.
+//
+// A picture is one that rsvg-convert rendered from art/ at 1x, 2x and 3x, held as compact PNG
+// files. A paletted file (the build quantises the large pictures with pngquant) stays
+// paletted, with its palette as it is.
 // The source defines `const plimbo::artwork::TRendering NAME` (declared in ui/artwork.h).
 // Pictures must be opaque, since the game draws see-through parts by a key colour: with
 // --see-through, pixels less than half covered take that colour and the others lose their
@@ -21,12 +26,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,8 +185,42 @@ void WriteArray(std::FILE* out, const char* name, const std::vector<unsigned cha
     std::fprintf(out, "\";\n");
 }
 
-int Run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Writes a source through a file beside it, which then takes its place: a build stopped
+// half-way leaves no half-written source that looks finished.
+void WriteSource(const std::string& output, const std::function<void(std::FILE*)>& write) {
+    const std::string temporary = output + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr) throw std::runtime_error(temporary + ": cannot be written");
+    write(out);
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), output.c_str()) != 0) {
+        throw std::runtime_error(output + ": cannot be written");
+    }
+}
+
+int EmbedFile(const std::vector<std::string>& args) {
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: plimbo-embed file SYMBOL HEADER IN OUT.cpp\n");
+        return 2;
+    }
+    const std::string& symbol = args[0];
+    const std::string& header = args[1];
+    const std::vector<unsigned char> bytes = ReadFile(args[2]);
+    const std::string name = args[2].substr(args[2].find_last_of('/') + 1);
+    WriteSource(args[3], [&](std::FILE* out) {
+        std::fprintf(out,
+                     "// Generated at build time by plimbo-embed from %s; do not edit.\n"
+                     "#include \"%s\"\n\nnamespace plimbo::embedded {\n\n",
+                     name.c_str(), header.c_str());
+        WriteArray(out, symbol.c_str(), bytes);
+        std::fprintf(out, "const std::size_t %sSize = sizeof %s - 1;\n\n", symbol.c_str(),
+                     symbol.c_str());
+        std::fprintf(out, "}  // namespace plimbo::embedded\n");
+    });
+    return 0;
+}
+
+int EmbedPicture(std::vector<std::string> args) {
     SeeThrough mode = SeeThrough::Refused;
     Rgb key{0, 0, 0};
     for (std::size_t k = 0; k < args.size(); ++k) {
@@ -197,7 +238,7 @@ int Run(int argc, char** argv) {
     }
     if (args.size() != 3 && args.size() != 5) {
         std::fprintf(stderr,
-                     "usage: plimbo-pack-picture NAME OUT.cpp ONE.png [TWO.png THREE.png] "
+                     "usage: plimbo-embed picture NAME OUT.cpp ONE.png [TWO.png THREE.png] "
                      "[--see-through RRGGBB | --coverage RRGGBB]\n");
         return 2;
     }
@@ -217,31 +258,39 @@ int Run(int argc, char** argv) {
     for (std::size_t k = 0; k < pictures.size(); ++k)
         files.push_back(Encode(pictures[k], args[k + 2]));
 
-    const std::string temporary = output + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) throw std::runtime_error(temporary + ": cannot be written");
-    std::fprintf(out,
-                 "// Generated at build time by plimbo-pack-picture from art/; do not edit.\n"
-                 "#include \"ui/artwork.h\"\n\nnamespace plimbo::artwork {\n\nnamespace {\n\n");
-    const char* const names[] = {"kAtOne", "kAtTwo", "kAtThree"};
-    for (std::size_t k = 0; k < files.size(); ++k)
-        WriteArray(out, names[k], files[k]);
-    std::fprintf(out, "\n}  // namespace\n\nconst TRendering %s{", name.c_str());
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (k > 0) std::fprintf(out, ", ");
-        if (k < files.size()) {
-            std::fprintf(out, "{%s, sizeof %s - 1}", names[k], names[k]);
-        } else {
-            std::fprintf(out, "{}");
+    WriteSource(output, [&](std::FILE* out) {
+        std::fprintf(out,
+                     "// Generated at build time by plimbo-embed from art/; do not edit.\n"
+                     "#include \"ui/artwork.h\"\n\nnamespace plimbo::artwork {\n\nnamespace {\n\n");
+        const char* const names[] = {"kAtOne", "kAtTwo", "kAtThree"};
+        for (std::size_t k = 0; k < files.size(); ++k)
+            WriteArray(out, names[k], files[k]);
+        std::fprintf(out, "\n}  // namespace\n\nconst TRendering %s{", name.c_str());
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (k > 0) std::fprintf(out, ", ");
+            if (k < files.size()) {
+                std::fprintf(out, "{%s, sizeof %s - 1}", names[k], names[k]);
+            } else {
+                std::fprintf(out, "{}");
+            }
         }
-    }
-    std::fprintf(out, "};\n\n");
-    std::fprintf(out, "}  // namespace plimbo::artwork\n");
-    const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), output.c_str()) != 0) {
-        throw std::runtime_error(output + ": cannot be written");
-    }
+        std::fprintf(out, "};\n\n");
+        std::fprintf(out, "}  // namespace plimbo::artwork\n");
+    });
     return 0;
+}
+
+int Run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string form = args.empty() ? "" : args.front();
+    if (!args.empty()) args.erase(args.begin());
+    if (form == "picture") return EmbedPicture(std::move(args));
+    if (form == "file") return EmbedFile(args);
+    std::fprintf(stderr,
+                 "usage: plimbo-embed picture NAME OUT.cpp ONE.png [TWO.png THREE.png] "
+                 "[--see-through RRGGBB | --coverage RRGGBB]\n"
+                 "       plimbo-embed file SYMBOL HEADER IN OUT.cpp\n");
+    return 2;
 }
 
 }  // namespace
@@ -250,7 +299,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "plimbo-pack-picture: %s\n", error.what());
+        std::fprintf(stderr, "plimbo-embed: %s\n", error.what());
         return 1;
     }
 }

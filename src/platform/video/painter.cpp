@@ -1,0 +1,391 @@
+#include "platform/video/painter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace plimbo::platform {
+
+namespace {
+
+using tk::Rect;
+using tk::Rgb;
+
+constexpr Rgb kFace = tk::kButtonFace;
+constexpr Rgb kShadow{128, 128, 128};
+constexpr Rgb kDarkShadow{64, 64, 64};
+constexpr Rgb kDisabledText{128, 128, 128};
+// A caption measured without a box to hold it (a label that sizes to its text) is measured
+// and drawn by no more than its first this many characters; the game's own are short.
+constexpr std::size_t kLongestCaption = 1024;  // characters
+Rect Offset(Rect r, int left, int top) {
+    r.left += left;
+    r.top += top;
+    return r;
+}
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The first `characters` UTF-8 characters of a text.
+std::string_view Head(std::string_view text, std::size_t characters) {
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < text.size(); ++end) {
+        if (!IsContinuation(text[end]) && count++ == characters) break;
+    }
+    return text.substr(0, end);
+}
+
+// The last `characters` UTF-8 characters of a text.
+std::string_view Tail(std::string_view text, std::size_t characters) {
+    std::size_t begin = text.size();
+    for (std::size_t count = 0; begin > 0 && count < characters;) {
+        if (!IsContinuation(text[--begin])) ++count;
+    }
+    return text.substr(begin);
+}
+
+// No character of the game's fonts is narrower than a pixel, so a box `width` pixels wide
+// shows no more than `width` characters of a line: the rest need not be drawn.
+std::size_t CharactersShown(int width) {
+    return width > 0 ? static_cast<std::size_t>(width) : 0;
+}
+
+}  // namespace
+
+Painter::Painter(raster::Scale scale) : scale_(scale) {}
+
+Painter::~Painter() = default;
+
+void Painter::Paint(const tk::Window& window, SDL_Surface* target) {
+    ++clock_.frame;
+    steps_.Begin();
+    const int width = target->w;
+    const int height = target->h;
+    if (const tk::Component* box = window.Closed() ? window.Modal() : nullptr) {
+        // The window is gone but for its last message box, which lies over the whole screen.
+        FillStep({0, 0, width, height}, tk::kBlack);
+        PaintComponent(*box, 0, 0, {0, 0, scale_.WindowLength(width), scale_.WindowLength(height)});
+    } else {
+        const Rect all{0, 0, window.Width(), window.Height()};
+        const std::size_t first = TopCover(window, 0, 0, all);
+        // A screen that is no whole multiple of the scale keeps a strip that no window pixel
+        // covers.
+        if (first == kNone || width != scale_.ToScreen(all.width) ||
+            height != scale_.ToScreen(all.height)) {
+            FillStep({0, 0, width, height}, window.Colour());
+        }
+        PaintChildren(window, 0, 0, all, first == kNone ? 0 : first);
+    }
+    steps_.Finish(target);
+    texts_.ForgetOld();
+    pictures_.Sweep();
+}
+
+std::size_t Painter::TopCover(const tk::Component& parent, int left, int top, const Rect& clip) {
+    const auto& children = parent.Children();
+    for (std::size_t k = children.size(); k-- > 0;) {
+        const tk::Component& child = *children[k];
+        if (!child.Visible() || !Offset(child.DrawRect(), left, top).Contains(clip)) continue;
+        if (child.GetKind() == tk::Kind::Panel) return k;
+        if (const auto* picture = dynamic_cast<const tk::Picture*>(&child)) {
+            const tk::Image& image = picture->GetPicture();
+            const Rect rect = picture->DrawRect();
+            if (image && !picture->Transparent() &&
+                (picture->GetLook().stretched ||
+                 (image->Width() >= rect.width && image->Height() >= rect.height))) {
+                return k;
+            }
+        }
+    }
+    return kNone;
+}
+
+void Painter::PaintChildren(const tk::Component& parent, int left, int top, const Rect& clip,
+                            std::size_t first) {
+    const auto& children = parent.Children();
+    // What lies wholly under a panel above it is not drawn, nor are its pictures made: on a
+    // screen larger than the menu, the menu panel hides the game's backdrop and playfield,
+    // which need not wait for the first frame.
+    std::size_t lastPanel = kNone;
+    for (std::size_t k = children.size(); k-- > first;) {
+        if (children[k]->Visible() && children[k]->GetKind() == tk::Kind::Panel) {
+            lastPanel = k;
+            break;
+        }
+    }
+    for (std::size_t k = first; k < children.size(); ++k) {
+        const tk::Component& child = *children[k];
+        if (lastPanel != kNone && k < lastPanel && child.Visible()) {
+            const Rect shown = Offset(child.DrawRect(), left, top).Intersect(clip);
+            bool hidden = false;
+            for (std::size_t j = k + 1; j <= lastPanel && !hidden; ++j) {
+                const tk::Component& above = *children[j];
+                hidden = above.Visible() && above.GetKind() == tk::Kind::Panel &&
+                         Offset(above.DrawRect(), left, top).Contains(shown);
+            }
+            if (hidden) continue;
+        }
+        PaintComponent(child, left, top, clip);
+    }
+}
+
+void Painter::MakeSurfacesFor(const tk::Component& component) {
+    // Written down, then forgotten: a clip as large as any text keeps every caption whole.
+    const std::size_t kept = steps_.Count();
+    PaintShown(component, 0, 0, Rect{0, 0, 1 << 20, 1 << 20});
+    steps_.Keep(kept);
+}
+
+void Painter::PaintComponent(const tk::Component& component, int left, int top, const Rect& clip) {
+    if (component.Visible()) PaintShown(component, left, top, clip);
+}
+
+void Painter::PaintShown(const tk::Component& component, int left, int top, const Rect& clip) {
+    Rect box = Offset(component.DrawRect(), left, top);
+    const auto* label = dynamic_cast<const tk::Label*>(&component);
+    if (label != nullptr && label->GetLook().sizesToText) {
+        const SDL_Point size = TextSize(label->Caption(), label->GetFont());
+        box.width = size.x;
+        box.height = size.y;
+    }
+    Rect reach = box;
+    if (label != nullptr && label->GetLook().outlined) {
+        // The outline lies round the box, as far as the parent shows it.
+        const int edge = scale_.WindowLength(OutlineOf(label->GetFont()));
+        reach = {box.left - edge, box.top - edge, box.width + 2 * edge, box.height + 2 * edge};
+    }
+    const Rect inner = reach.Intersect(clip);
+    if (inner.Empty()) return;
+    // A child that hides the whole component saves drawing what lies below it.
+    const std::size_t cover =
+        component.Children().empty() ? kNone : TopCover(component, box.left, box.top, inner);
+    switch (component.GetKind()) {
+        case tk::Kind::Picture:
+            PaintPicture(static_cast<const tk::Picture&>(component), box, inner);
+            break;
+        case tk::Kind::Label:
+            PaintLabel(*label, box, inner);
+            break;
+        case tk::Kind::Panel:
+            if (cover == kNone) PaintPanel(static_cast<const tk::Panel&>(component), box, inner);
+            break;
+        case tk::Kind::EditBox:
+            PaintEditBox(static_cast<const tk::EditBox&>(component), box, inner);
+            break;
+        case tk::Kind::Button:
+            PaintButton(static_cast<const tk::Button&>(component), box, inner);
+            break;
+        case tk::Kind::ListBox:
+            PaintListBox(static_cast<const tk::ListBox&>(component), box, inner);
+            break;
+        case tk::Kind::Window:
+            break;
+    }
+    if (!component.Children().empty()) {
+        PaintChildren(component, box.left, box.top, inner, cover == kNone ? 0 : cover);
+    }
+}
+
+void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Rect& clip) {
+    const tk::Image& image = picture.GetPicture();
+    if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+    const bool transparent = picture.Transparent();
+    std::uint64_t serial = 0;
+    SDL_Surface* pixels = nullptr;
+    SDL_Rect on{};
+    if (picture.GetLook().stretched) {
+        on = OnScreen(box);
+        pixels = pictures_.Surface(image, transparent, on.w, on.h, serial);
+    } else {
+        // Natural size from the top-left corner; nothing where it does not reach. At a scale
+        // that is not whole, the picture's last screen pixels reach past its box, which cuts
+        // them where its edge is rounded to.
+        on = {scale_.ToScreen(box.left), scale_.ToScreen(box.top), scale_.Covering(image->Width()),
+              scale_.Covering(image->Height())};
+        pixels = pictures_.Surface(image, transparent, on.w, on.h, serial);
+    }
+    if (pixels != nullptr) Copy(pixels, serial, on, clip);
+}
+
+void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
+    const auto& look = label.GetLook();
+    if (!look.transparent) Fill(box, label.Colour(), clip);
+    const SDL_Rect on = OnScreen(box);
+    int x = on.x;
+    if (look.centred) {
+        const TextSheet* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
+                                          label.GetFont().colour);
+        if (text != nullptr) x += (on.w - text->width) / 2;
+    }
+    Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip,
+         look.outlined ? OutlineOf(label.GetFont()) : 0);
+}
+
+void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
+    Fill(box, panel.Colour(), clip);
+    if (panel.RaisedBevel()) Edge(box, tk::kWhite, kShadow, clip);
+}
+
+void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect& clip) {
+    const bool enabled = edit.Enabled();
+    Fill(box, enabled ? edit.Colour() : kFace, clip);
+    Edge(box, kShadow, tk::kWhite, clip);  // sunken
+    const tk::Font& font = edit.GetFont();
+    const TextSheet* sample = TextEntry("Ag", font, font.colour);
+    const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
+    const SDL_Rect on = OnScreen(box);
+    int x = scale_.ToScreen(box.left + 3);
+    const int y = on.y + (on.h - textHeight) / 2;
+    const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
+    const Rect textClip = inside.Intersect(clip);
+    // Room for the text and the caret after it, in screen pixels. A text too long for the box
+    // shows its end, where the caret is, as every edit box does; only that end is drawn.
+    const int room = scale_.ToScreen(inside.left + inside.width - 1) - x;
+    int width = 0;
+    if (const TextSheet* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
+                                           enabled ? font.colour : kDisabledText)) {
+        if (entry->width > room) x += room - entry->width;
+        Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
+        width = entry->width;
+    }
+    if (&edit == edit.Owner().Focus()) {
+        // The caret, one window pixel wide.
+        const SDL_Rect caret{x + width, y, scale_.Line(), textHeight};
+        const SDL_Rect within = OnScreen(textClip);
+        SDL_Rect shown;
+        if (SDL_IntersectRect(&caret, &within, &shown)) FillStep(shown, tk::kBlack);
+    }
+}
+
+void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect& clip) {
+    Fill(box, kFace, clip);
+    Edge(box, tk::kWhite, kDarkShadow, clip);
+    Edge({box.left + 1, box.top + 1, box.width - 2, box.height - 2}, kFace, kShadow, clip);
+    const tk::Font& font = button.GetFont();
+    const tk::Rgb colour = button.Enabled() ? font.colour : kDisabledText;
+    if (const TextSheet* text = TextEntry(button.Caption(), font, colour)) {
+        const SDL_Rect on = OnScreen(box);
+        Text(button.Caption(), font, colour, on.x + (on.w - text->width) / 2,
+             on.y + (on.h - text->height) / 2, clip);
+    }
+    if (&button == button.Owner().Focus()) {
+        // The dotted focus rectangle, four pixels inside the edge.
+        const Rect focus{box.left + 4, box.top + 4, box.width - 8, box.height - 8};
+        for (int x = focus.left; x < focus.left + focus.width; x += 2) {
+            Fill({x, focus.top, 1, 1}, tk::kBlack, clip);
+            Fill({x, focus.top + focus.height - 1, 1, 1}, tk::kBlack, clip);
+        }
+        for (int y = focus.top; y < focus.top + focus.height; y += 2) {
+            Fill({focus.left, y, 1, 1}, tk::kBlack, clip);
+            Fill({focus.left + focus.width - 1, y, 1, 1}, tk::kBlack, clip);
+        }
+    }
+}
+
+void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect& clip) {
+    Fill(box, list.Colour(), clip);
+    const tk::Font& font = list.GetFont();
+    const auto& items = list.Items();
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        const int y = box.top + static_cast<int>(row) * list.ItemHeight();
+        if (y >= clip.top + clip.height) break;
+        // Cut on a whole character where the list ends, never through a glyph.
+        const int x = scale_.ToScreen(box.left + 2);
+        const int room = scale_.ToScreen(box.left + box.width) - x;
+        std::string_view shown = Head(items[row], CharactersShown(room));
+        if (Face* face = texts_.FaceOf(font)) {
+            shown = Head(shown, CharactersWithin(*face, shown, room));
+        }
+        Text(std::string(shown), font, font.colour, x, scale_.ToScreen(y), clip);
+    }
+}
+
+void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
+    const Rect r = rect.Intersect(clip);
+    if (r.Empty()) return;
+    FillStep(OnScreen(r), colour);
+}
+
+void Painter::FillStep(const SDL_Rect& to, Rgb colour) {
+    Step step;
+    step.colour = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+    step.clip = to;
+    steps_.Add(step);
+}
+
+void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
+    const int right = rect.left + rect.width - 1;
+    const int bottom = rect.top + rect.height - 1;
+    Fill({rect.left, rect.top, rect.width, 1}, light, clip);
+    Fill({rect.left, rect.top, 1, rect.height}, light, clip);
+    Fill({rect.left, bottom, rect.width, 1}, dark, clip);
+    Fill({right, rect.top, 1, rect.height}, dark, clip);
+}
+
+void Painter::Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at,
+                   const Rect& clip) {
+    SDL_assert(at.w == surface->w && at.h == surface->h);
+    const SDL_Rect within = OnScreen(clip);
+    Step step;
+    if (!SDL_IntersectRect(&at, &within, &step.clip)) return;
+    step.surface = surface;
+    step.serial = serial;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(surface, &blend);
+    step.opaque = blend == SDL_BLENDMODE_NONE;
+    // Only the part shown.
+    step.from = {step.clip.x - at.x, step.clip.y - at.y};
+    steps_.Add(step);
+}
+
+SDL_Rect Painter::OnScreen(const Rect& rect) const {
+    // Each edge to its own nearest screen pixel: boxes that meet in the window meet on the
+    // screen.
+    const int left = scale_.ToScreen(rect.left);
+    const int top = scale_.ToScreen(rect.top);
+    return {left, top, scale_.ToScreen(rect.left + rect.width) - left,
+            scale_.ToScreen(rect.top + rect.height) - top};
+}
+
+SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
+    const auto inWindow = [&](int screen) { return scale_.WindowLength(screen); };
+    if (const TextSheet* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
+        return {inWindow(entry->width), inWindow(entry->height)};
+    }
+    const Face* face = texts_.FaceOf(font);
+    return {0, face != nullptr ? inWindow(LineHeight(*face)) : 0};
+}
+
+tk::TextMetrics Painter::Metrics() {
+    const auto inWindow = [this](int screen) { return scale_.WindowLength(screen); };
+    return {[this, inWindow](std::string_view text, const tk::Font& font) {
+                Face* face = texts_.FaceOf(font);
+                return face != nullptr ? inWindow(LineWidth(*face, text)) : 0;
+            },
+            [this, inWindow](const tk::Font& font) {
+                const Face* face = texts_.FaceOf(font);
+                return face != nullptr ? inWindow(LineHeight(*face)) : 0;
+            }};
+}
+
+SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
+                        const Rect& clip, int outline) {
+    const int shown = scale_.ToScreen(clip.left + clip.width) - x;  // screen pixels
+    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour, outline);
+    if (entry == nullptr) return {0, 0};
+    Copy(entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
+         clip);
+    return {entry->width, entry->height};
+}
+
+int Painter::OutlineOf(const tk::Font& font) const {
+    // A thirteenth of the text's height: two pixels round the pop-up's 27 at 1x.
+    const long pixels = scale_.FontSize(font.pixels) / 64;
+    return std::max<int>(1, static_cast<int>((pixels + 6) / 13));
+}
+
+}  // namespace plimbo::platform

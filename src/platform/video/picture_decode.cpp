@@ -1,0 +1,41 @@
+#include "platform/video/picture_decode.h"
+
+#include <pthread.h>
+
+#include <utility>
+
+#include "platform/video/artwork_surface.h"
+
+namespace plimbo::platform {
+
+PictureDecode::PictureDecode(const tk::Bitmap& bitmap, const raster::ArtworkSize& size)
+    : bitmap_(bitmap), size_(size) {
+    const int k = raster::RenderingFor(bitmap_, size_);
+    if (k == 0) {
+        failure_ = "picture without artwork";
+        return;
+    }
+    file_ = *bitmap_.Artwork(k);
+    // The thread touches nothing but the bitmap's files, the surface and the failure.
+    making_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "plimbo-decode");
+        surface_ = MakeArtworkSurface(bitmap_, size_, false, failure_);
+    });
+}
+
+PictureDecode::~PictureDecode() {
+    if (making_.joinable()) making_.join();
+    SDL_FreeSurface(surface_);
+}
+
+std::size_t PictureDecode::Bytes() const {
+    return file_.data != nullptr ? raster::ArtworkBytes(bitmap_, size_, false) : 0;
+}
+
+SDL_Surface* PictureDecode::Take(std::string& failure) {
+    if (making_.joinable()) making_.join();
+    failure = failure_;
+    return std::exchange(surface_, nullptr);
+}
+
+}  // namespace plimbo::platform

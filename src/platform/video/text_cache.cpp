@@ -1,0 +1,78 @@
+#include "platform/video/text_cache.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace plimbo::platform {
+
+namespace {
+
+// The outline of outlined texts: the deep blue of the sky's top.
+constexpr tk::Rgb kOutline{4, 26, 64};
+
+// Beyond these many cached texts, or these many bytes of them, those not drawn in the last
+// frame are let go.
+constexpr std::size_t kTextCacheSize = 256;
+constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
+
+std::size_t BytesOf(const SDL_Surface* surface) {
+    return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
+}
+
+}  // namespace
+
+TextCache::~TextCache() {
+    for (auto& [key, text] : texts_)
+        SDL_FreeSurface(text.surface);
+}
+
+const TextSheet* TextCache::Entry(std::string_view text, const tk::Font& font, tk::Rgb colour,
+                                  int outline) {
+    if (text.empty()) return nullptr;
+    const FaceChoice face = ChooseFace(font);
+    std::string key(text);
+    key += '\x1f';
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
+    key += ',' + std::to_string(face.style) + ',' + std::to_string(scale_.FontSize(font.pixels)) +
+           ',' + std::to_string((colour.r << 16) | (colour.g << 8) | colour.b) + ',' +
+           std::to_string(outline);
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastFrame = clock_.frame;
+        return it->second.surface != nullptr ? &it->second : nullptr;
+    }
+    TextSheet entry;
+    entry.lastFrame = clock_.frame;
+    if (Face* lettering = fonts_.Get(font, scale_)) {
+        // Coverage in alpha, the colour in every pixel: blended onto what lies below.
+        entry.surface = outline > 0
+                            ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline})
+                            : RenderLine(*lettering, text, colour);
+        if (entry.surface != nullptr) {
+            SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
+            entry.serial = clock_.NewSerial();
+            entry.width = entry.surface->w;
+            entry.height = entry.surface->h;
+        } else {
+            std::fprintf(stderr, "Plimbo: text of %zu bytes: %s\n", text.size(), SDL_GetError());
+        }
+    }
+    entry.bytes = key.size() + (entry.surface != nullptr ? BytesOf(entry.surface) : 0);
+    textBytes_ += entry.bytes;
+    const TextSheet& cached = texts_.emplace(std::move(key), entry).first->second;
+    return cached.surface != nullptr ? &cached : nullptr;
+}
+
+void TextCache::ForgetOld() {
+    if (texts_.size() <= kTextCacheSize && textBytes_ <= kTextCacheBytes) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastFrame < clock_.frame) {
+            SDL_FreeSurface(it->second.surface);
+            textBytes_ -= it->second.bytes;
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace plimbo::platform

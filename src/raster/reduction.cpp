@@ -1,0 +1,102 @@
+#include "raster/reduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace plimbo::raster {
+
+namespace {
+
+// Rows of the reduced picture are made this many at a time, from the rows of the rendering
+// they reach: the whole rendering is never held at once, only these rows of it.
+constexpr int kBandRows = 32;
+
+}  // namespace
+
+std::uint32_t Premultiplied(const std::uint8_t* rgba) {
+    const unsigned a = rgba[3];
+    const auto times = [a](unsigned c) { return (c * a + 127) / 255; };
+    return (a << 24) | (times(rgba[0]) << 16) | (times(rgba[1]) << 8) | times(rgba[2]);
+}
+
+std::uint32_t Straight(std::uint32_t p) {
+    const unsigned a = p >> 24;
+    if (a == 0) return 0;
+    const auto back = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+    return (a << 24) | (back(p >> 16 & 0xFF) << 16) | (back(p >> 8 & 0xFF) << 8) | back(p & 0xFF);
+}
+
+Reduction::Reduction(int sourceWidth, int sourceHeight, const ArtworkSize& size, int rendering,
+                     pixman_format_code_t format, Emit emit)
+    : sourceWidth_(sourceWidth),
+      sourceHeight_(sourceHeight),
+      width_(size.width),
+      height_(size.height),
+      format_(format),
+      emit_(std::move(emit)),
+      band_(static_cast<std::size_t>(size.width) * kBandRows) {
+    // Rendering pixels per screen pixel.
+    acrossFixed_ =
+        static_cast<pixman_fixed_t>((std::int64_t{rendering} * size.across << 16) / size.acrossPer);
+    downFixed_ =
+        static_cast<pixman_fixed_t>((std::int64_t{rendering} * size.down << 16) / size.downPer);
+    down_ = pixman_fixed_to_double(downFixed_);
+}
+
+void Reduction::Push(const std::uint32_t* row) {
+    strip_.insert(strip_.end(), row, row + sourceWidth_);
+    ++pushed_;
+    while (done_ < height_) {
+        const int end = std::min(height_, done_ + kBandRows);
+        if (pushed_ - 1 < LastRowFor(end - 1)) return;
+        Band(end);
+    }
+}
+
+int Reduction::FirstRowFor(int y) const {
+    return std::clamp(static_cast<int>(std::floor((y + 0.5) * down_ - 0.5)), 0, sourceHeight_ - 1);
+}
+
+int Reduction::LastRowFor(int y) const {
+    return std::clamp(static_cast<int>(std::floor((y + 0.5) * down_ - 0.5)) + 1, 0,
+                      sourceHeight_ - 1);
+}
+
+void Reduction::Band(int end) {
+    const int rows = pushed_ - first_;
+    pixman_image_t* source =
+        pixman_image_create_bits(format_, sourceWidth_, rows, strip_.data(), sourceWidth_ * 4);
+    pixman_image_t* target =
+        pixman_image_create_bits(format_, width_, end - done_, band_.data(), width_ * 4);
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][0] = acrossFixed_;
+    transform.matrix[1][1] = downFixed_;
+    // The band's first row as the whole picture's row `done_`, from the strip's first row.
+    transform.matrix[1][2] = pixman_double_to_fixed(done_ * down_ - first_);
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // The picture's edge pixels go on beyond it, as when the whole picture is sampled.
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width_,
+                             end - done_);
+    pixman_image_unref(source);
+    pixman_image_unref(target);
+    for (int y = done_; y < end; ++y)
+        emit_(y, band_.data() + static_cast<std::size_t>(y - done_) * width_);
+    done_ = end;
+    if (done_ < height_) {
+        // The rows no later band reaches are let go.
+        const int first = std::min(FirstRowFor(done_), pushed_);
+        if (first > first_) {
+            strip_.erase(
+                strip_.begin(),
+                strip_.begin() + static_cast<std::ptrdiff_t>(first - first_) * sourceWidth_);
+            first_ = first;
+        }
+    }
+}
+
+}  // namespace plimbo::raster

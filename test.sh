@@ -4,8 +4,8 @@
 # commands as it writes them, the same tests (but those of the whole game) built with
 # AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's tests
 # (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
-# README's install commands and checked, the game alone in the other build types and with
-# Clang, and the fuzzers for 30 seconds each.
+# README's install commands and checked, the game alone in the other build types, and the
+# fuzzers for 30 seconds each. The sanitizers' build is Clang's, the others GCC's.
 # Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -45,15 +45,17 @@ if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' build/build.log; then
 fi
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on), beside the README's benchmark commands"
+step "Sanitizer build with Clang (AddressSanitizer, UndefinedBehaviorSanitizer, assertions on), beside the README's benchmark commands"
 # The benchmarks mostly wait (for the display, for idle seconds to pass), so they run while
 # the sanitizer build compiles; their figures are for people, not pass or fail.
 tests/readme_commands.sh bench >build/readme-bench.log 2>&1 &
 bench_pid=$!
 # The platform's own tests (drawing, mixing, the event loop) included; the tests that start
-# the whole game under a virtual display run in the optimised build only.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLIMBO_SANITIZE=ON -DPLIMBO_BENCH=OFF \
-    -DPLIMBO_WERROR=ON >/dev/null
+# the whole game under a virtual display run in the optimised build only. Built with Clang,
+# which is the game's second compiler: its warnings fail the step as GCC's do the others (and
+# on two cores it builds and runs these tests in 140 s where GCC took 230).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DPLIMBO_SANITIZE=ON -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --label-exclude window
 bench_status=0
@@ -64,9 +66,11 @@ cat build/readme-bench.log
 step "ThreadSanitizer build of the platform's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
 # Only the program of the platform's tests, where every thread the game starts is run, and
 # what it needs; in the optimised build type, as ThreadSanitizer is slow enough. Its first
-# report fails the step (tests/support/thread_sanitizer_options.cpp).
+# report fails the step (tests/support/thread_sanitizer_options.cpp). The sound library is the
+# optimised build's: made again under ThreadSanitizer, it made the step twice as long.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_SANITIZE=thread \
-    -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON >/dev/null
+    -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON -DPLIMBO_SOUND_LIBRARY_MADE="$PWD/build/dat/plimbo.sdl" \
+    >/dev/null
 # GCC 12's ThreadSanitizer cannot lay out its shadow memory where the kernel spreads mmap
 # addresses over more than 28 random bits (vm.mmap_rnd_bits, 32 on some newer kernels): there
 # its programs (the sound library maker that the build runs among them) run without address
@@ -78,7 +82,7 @@ fi
 "${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests
 "${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L platform
 
-step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel, Clang Release"
+step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's
 # machine may have neither.
 game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
@@ -87,9 +91,6 @@ game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_G
 tests/package/package_test.sh build-release/screenshots
 cmake -S . -B build-minsizerel -DCMAKE_BUILD_TYPE=MinSizeRel "${game_only[@]}" >/dev/null
 cmake --build build-minsizerel -j"$jobs" --target plimbo
-cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
-    "${game_only[@]}" >/dev/null
-cmake --build build-clang -j"$jobs" --target plimbo
 
 step "Fuzzers"
 fuzz/run.sh 30

@@ -35,14 +35,16 @@ fail_log_title="the last lines of ./play.sh's output"
 fail_log_lines=30
 
 # Runs each command of the block as it stands, in the repository, all output to $work/run.log
-# as well as to standard output.
+# as well as to standard output, and tells how long each took.
 run_commands() {
-    local command
+    local command start
     while IFS= read -r command; do
         [[ -z ${command// /} ]] && continue
         echo "\$ $command"
+        start=$SECONDS
         bash -euo pipefail -c "$command" </dev/null 2>&1 | tee -a "$work/run.log" ||
             fail "the README's command failed: $command"
+        echo "(took $((SECONDS - start)) s)"
     done
 }
 

@@ -632,8 +632,7 @@ TEST(PainterOfTiles, EdgesAreSmoothAndNeverShowTheSeeThroughColour) {
             {"Imgsmallblock", pictures::SmallBlock()}};
         // The names built by append: GCC 12 at -O3 warns of a bogus overflow in "b" + string.
         for (int kind = 1; kind < 12; ++kind)
-            list.emplace_back(std::string("b").append(std::to_string(kind)),
-                              pictures::BlockTile(kind));
+            list.emplace_back(std::string("b").append(std::to_string(kind)), pictures::BlockTile(kind));
         return list;
     }();
     for (const Scale s : kScales) {

@@ -149,7 +149,7 @@ TEST(Pictures, TilesAreSeeThroughAtTheirCornersOnly) {
         for (const auto& [x, y] : {std::pair{0, 0}, {19, 0}, {0, 19}, {19, 19}})
             EXPECT_EQ(tile->At(x, y), key) << "corner " << x << "," << y;
         // No holes: the key colour only round the edge.
-        EXPECT_EQ(CountIn(*tile, 7, 9, 6, 6, [&](Rgb c) { return c == key; }), 0);
+        EXPECT_EQ(CountIn(*tile, 7, 9, 6, 6, [see = key](Rgb c) { return c == see; }), 0);
         // The 2x rendering keeps the same see-through colour.
         EXPECT_EQ(Decode(*tile->Artwork(2))[39 * 40], key);
     }

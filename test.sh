@@ -63,11 +63,12 @@ wait "$bench_pid" || bench_status=$?
 cat build/readme-bench.log
 ((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
 
-step "ThreadSanitizer build of the platform's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
-# Only the program of the platform's tests, where every thread the game starts is run, and
-# what it needs; in the optimised build type, as ThreadSanitizer is slow enough. Its first
-# report fails the step (tests/support/thread_sanitizer_options.cpp). The sound library is the
-# optimised build's: made again under ThreadSanitizer, it made the step twice as long.
+step "ThreadSanitizer build of the platform's and the mix's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
+# Only the programs of the platform's and the mix's tests, where every thread the game starts
+# is run, and what they need; in the optimised build type, as ThreadSanitizer is slow enough.
+# Its first report fails the step (tests/support/thread_sanitizer_options.cpp). The sound
+# library is the optimised build's: made again under ThreadSanitizer, it made the step twice
+# as long.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_SANITIZE=thread \
     -DPLIMBO_BENCH=OFF -DPLIMBO_WERROR=ON -DPLIMBO_SOUND_LIBRARY_MADE="$PWD/build/dat/plimbo.sdl" \
     >/dev/null
@@ -79,8 +80,8 @@ tsan_run=()
 if (($(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28) > 28)); then
     tsan_run=(setarch "$(uname -m)" -R)
 fi
-"${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests
-"${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L platform
+"${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests plimbo_mix_tests
+"${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L 'platform|mix'
 
 step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's

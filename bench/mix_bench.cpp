@@ -10,21 +10,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "mix/mixer.h"
 #include "sound/sound_library.h"
 
 namespace {
 
-using plimbo::platform::kMixChannels;
+using plimbo::mix::kMixChannels;
 
 void BM_MixTwelveVoices(benchmark::State& state) {
     const double level = static_cast<double>(state.range(0));  // of full scale, in percent
     constexpr std::size_t kFrames = 1024;
-    std::vector<plimbo::platform::Voice> voices;
+    std::vector<plimbo::mix::Voice> voices;
     for (int v = 0; v < 12; ++v) {
-        plimbo::platform::Voice voice;
+        plimbo::mix::Voice voice;
         // A second of a tone each, at its own pitch.
-        for (int k = 0; k < plimbo::platform::kMixRate; ++k) {
+        for (int k = 0; k < plimbo::mix::kMixRate; ++k) {
             const double s = std::sin(0.01 * (v + 1) * k) * level / 100 / 12 * 32767;
             voice.samples.push_back(static_cast<std::int16_t>(s));
             voice.samples.push_back(static_cast<std::int16_t>(-s));
@@ -32,7 +32,7 @@ void BM_MixTwelveVoices(benchmark::State& state) {
         voice.left = 0.9f;
         voices.push_back(std::move(voice));
     }
-    plimbo::platform::Mixer mixer;
+    plimbo::mix::Mixer mixer;
     mixer.SetVoices(std::move(voices));
     std::vector<std::int16_t> out(kFrames * kMixChannels);
     for (auto _ : state) {
@@ -54,7 +54,7 @@ namespace {
 void BM_MixMusic(benchmark::State& state) {
     constexpr std::size_t kFrames = 512;
     std::vector<std::uint8_t> bytes;
-    for (int k = 0; k < plimbo::platform::kMixRate * 10; ++k) {  // ten seconds
+    for (int k = 0; k < plimbo::mix::kMixRate * 10; ++k) {  // ten seconds
         const auto s = static_cast<std::int16_t>(std::sin(0.05 * k) * 8000);
         for (int side = 0; side < 2; ++side) {
             bytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
@@ -62,10 +62,10 @@ void BM_MixMusic(benchmark::State& state) {
         }
     }
     plimbo::TSoundRecord music;
-    music.Format = {1, 2, plimbo::platform::kMixRate, plimbo::platform::kMixRate * 4, 4, 16, 0};
+    music.Format = {1, 2, plimbo::mix::kMixRate, plimbo::mix::kMixRate * 4, 4, 16, 0};
     music.Data = bytes;
-    plimbo::platform::Mixer mixer;
-    mixer.SetVoices({plimbo::platform::RecordVoice(music)});
+    plimbo::mix::Mixer mixer;
+    mixer.SetVoices({plimbo::mix::RecordVoice(music)});
     std::vector<std::int16_t> out(kFrames * kMixChannels);
     mixer.Play(0);
     for (auto _ : state) {
@@ -85,7 +85,7 @@ namespace {
 // here, to count it too). Goal: as the music held whole.
 void BM_MixStreamedMusic(benchmark::State& state) {
     constexpr std::size_t kFrames = 512;
-    constexpr std::uint32_t kRate = plimbo::platform::kMixRate;
+    constexpr std::uint32_t kRate = plimbo::mix::kMixRate;
     std::vector<std::uint8_t> file = {'S', 'L', '1', '0', 1, 0, 0, 0};
     const auto put = [&file](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -113,9 +113,9 @@ void BM_MixStreamedMusic(benchmark::State& state) {
         state.SkipWithError(error->c_str());
         return;
     }
-    plimbo::platform::FeedSignal signal;
-    plimbo::platform::Mixer mixer;
-    mixer.SetVoices({plimbo::platform::RecordVoice(library.Sounds()[0], &signal)});
+    plimbo::mix::FeedSignal signal;
+    plimbo::mix::Mixer mixer;
+    mixer.SetVoices({plimbo::mix::RecordVoice(library.Sounds()[0], &signal)});
     const auto& stream = mixer.Voices()[0].stream;
     std::vector<std::int16_t> out(kFrames * kMixChannels);
     mixer.Play(0);

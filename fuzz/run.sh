@@ -8,7 +8,8 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PLIMBO_FUZZ_BUILD:-$root/build-fuzz}"
-targets=(highscore_reader_fuzz sound_library_fuzz name_round_trip_fuzz sound_conversion_fuzz)
+targets=(highscore_reader_fuzz sound_library_fuzz name_round_trip_fuzz sound_conversion_fuzz
+    kerning_fuzz)
 
 cmake -S "$root" -B "$build" -DPLIMBO_FUZZ=ON -DPLIMBO_GAME=OFF -DPLIMBO_BENCH=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMBO_WERROR=ON
@@ -43,6 +44,20 @@ cp "$corpus/sound_library_fuzz/seed-one-sound" "$corpus/sound_conversion_fuzz/"
 printf 'ABC' > "$corpus/name_round_trip_fuzz/seed-plain"
 printf 'A\rB\r\nC\032D\tE' > "$corpus/name_round_trip_fuzz/seed-control-bytes"
 printf 'N\303\251\010\001X\010\000' > "$corpus/name_round_trip_fuzz/seed-backspaces"
+
+# A GPOS table with one kerning lookup of two pair adjustment subtables: the first kind,
+# glyph 1 before glyph 2 closer by 80 units, and by classes, glyph 3 before 4 or 5 by 64.
+{
+    printf '\x00\x01\x00\x00\x00\x00\x00\x0a\x00\x18'     # header
+    printf '\x00\x01kern\x00\x08\x00\x00\x00\x01\x00\x00' # features
+    printf '\x00\x01\x00\x04\x00\x02\x00\x00\x00\x02\x00\x0a\x00\x22' # lookups
+    printf '\x00\x01\x00\x0c\x00\x04\x00\x00\x00\x01\x00\x12' # pairs by glyph
+    printf '\x00\x01\x00\x01\x00\x01\x00\x01\x00\x02\xff\xb0'
+    printf '\x00\x02\x00\x18\x00\x04\x00\x00\x00\x1e\x00\x26\x00\x02\x00\x02' # by class
+    printf '\x00\x00\x00\x00\x00\x00\xff\xc0'
+    printf '\x00\x01\x00\x01\x00\x03\x00\x01\x00\x03\x00\x01\x00\x01'
+    printf '\x00\x02\x00\x01\x00\x04\x00\x05\x00\x01'
+} > "$corpus/kerning_fuzz/seed-pairs"
 
 # What a target may take: the conversion target converts in 4 MiB, so no allocation of it
 # comes near 64 MiB unless a budget fails.

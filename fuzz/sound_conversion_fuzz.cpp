@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "platform/mixer.h"
+#include "mix/voice.h"
+#include "platform/audio/conversion.h"
 #include "sound/sound_library.h"
 
 namespace {
@@ -30,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto samples = plimbo::platform::ConvertSamples(sound, refusal, kRoom);
         Check(samples.has_value() == refusal.empty());
         if (!samples) continue;
-        Check(plimbo::platform::Playable(sound.Format));
+        Check(plimbo::mix::Playable(sound.Format));
         Check(samples->size() * sizeof(std::int16_t) <= kRoom);
-        Check(samples->size() % plimbo::platform::kMixChannels == 0);
+        Check(samples->size() % plimbo::mix::kMixChannels == 0);
         // Whole input frames, resampled to the mixing rate, give as many output frames.
         const std::size_t frameBytes =
             std::size_t{sound.Format.Channels} * (sound.Format.BitsPerSample / 8u);
         const double frames = static_cast<double>(sound.Data.size() / frameBytes);
-        const double expected = frames * plimbo::platform::kMixRate / sound.Format.SamplesPerSec;
-        const double made = static_cast<double>(samples->size() / plimbo::platform::kMixChannels);
+        const double expected = frames * plimbo::mix::kMixRate / sound.Format.SamplesPerSec;
+        const double made = static_cast<double>(samples->size() / plimbo::mix::kMixChannels);
         Check(std::abs(made - expected) <= 4.0 + expected / 1000.0);
     }
     return 0;

@@ -47,5 +47,7 @@ PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
 PLIMBO_TEST_PACKAGES+=(x11-xserver-utils)
 # The benchmarks' watcher of the screen: XDamage, MIT-SHM (Xext) and XTest.
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
+# The kerning test's oracle, HarfBuzz: linked into that test alone, never into the game.
+PLIMBO_TEST_PACKAGES+=(libharfbuzz-dev)
 # The Debian packages' checkers, and a manual page reader to render theirs.
 PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db)

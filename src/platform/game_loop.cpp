@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "mix/sound_library_ahead.h"
 #include "pad/scene.h"
+#include "platform/audio/sdl_audio.h"
 #include "platform/desktop/held_keys.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/pads.h"
 #include "platform/desktop/quit_signals.h"
 #include "platform/desktop/window_chores.h"
 #include "platform/painter.h"
-#include "platform/sdl_audio.h"
-#include "platform/sound_library_ahead.h"
 #include "platform/startup.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
@@ -68,7 +68,7 @@ std::string NoFramebuffer() {
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
-             SoundLibraryAhead& sounds)
+             mix::SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
           painter_(scale),
@@ -361,7 +361,7 @@ class GameLoop {
     WindowChores chores_;
     Painter painter_;
     Scale scale_;
-    SoundLibraryAhead& sounds_;
+    mix::SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
@@ -381,7 +381,7 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
-                SoundLibraryAhead& sounds) {
+                mix::SoundLibraryAhead& sounds) {
     GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
     return loop.Run();
 }

@@ -8,15 +8,18 @@
 
 #include "platform/scale.h"
 
+namespace plimbo::mix {
+class SoundLibraryAhead;
+}
+
 namespace plimbo::platform {
 
 class PictureDecode;
-class SoundLibraryAhead;
 
 // Runs the game in `sdlWindow`, drawn at `scale`, until it ends; returns the process's exit
 // status. `menuAhead`: the menu picture being made at `scale`, or nullptr; `sounds`: the sound
 // library being read.
 int RunGameLoop(SDL_Window* sdlWindow, Scale scale, std::unique_ptr<PictureDecode> menuAhead,
-                SoundLibraryAhead& sounds);
+                mix::SoundLibraryAhead& sounds);
 
 }  // namespace plimbo::platform

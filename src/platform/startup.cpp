@@ -30,6 +30,7 @@
 #include <string>
 #include <utility>
 
+#include "mix/sound_library_ahead.h"
 #include "platform/artwork_surface.h"
 #include "platform/desktop/quit_signals.h"
 #include "platform/desktop/screen_guess.h"
@@ -37,7 +38,6 @@
 #include "platform/desktop/x_errors.h"
 #include "platform/game_loop.h"
 #include "platform/scale.h"
-#include "platform/sound_library_ahead.h"
 #include "toolkit/bitmap.h"
 #include "ui/artwork.h"
 #include "ui/main_form.h"
@@ -161,7 +161,7 @@ int RunGame() {
     const Scale guessed =
         guess->Size() ? ScaleFor(guess->Size()->width, guess->Size()->height) : Scale();
     std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
-    SoundLibraryAhead sounds(kSoundLibraryPath);
+    mix::SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     guess.reset();
     if (!sdl.Ok()) return 1;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "toolkit/window.h"
+#include "utf8/utf8.h"
 
 namespace tk {
 
@@ -202,11 +203,8 @@ void EditBox::Backspace(bool wholeCharacter) {
     if (text_.empty()) return;
     Change([&] {
         std::size_t cut = text_.size() - 1;
-        if (wholeCharacter) {
-            // Step back over UTF-8 continuation bytes (10xxxxxx) to the character's first byte.
-            while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80)
-                --cut;
-        }
+        // Back over UTF-8 continuation bytes (10xxxxxx) to the character's first byte.
+        if (wholeCharacter) cut = plimbo::utf8::StartOf(text_, cut);
         text_.erase(cut);
     });
 }

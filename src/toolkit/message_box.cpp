@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "toolkit/window.h"
+#include "utf8/utf8.h"
 
 namespace tk {
 
@@ -21,14 +22,6 @@ constexpr int kButtonHeight = 23;
 constexpr std::size_t kMostLines = 12;
 
 constexpr Rgb kCaptionBar{10, 36, 106};
-
-// Bytes of the UTF-8 character that starts at `at` (1 for a stray byte).
-std::size_t CharacterBytes(std::string_view text, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        ++end;
-    return end - at;
-}
 
 }  // namespace
 
@@ -72,7 +65,7 @@ std::vector<std::string> WrapText(std::string_view text, const Font& font, int w
         }
         // A word wider than a line is broken between its characters.
         for (std::size_t c = 0; c < word.size() && lines.size() <= maxLines;) {
-            const std::size_t bytes = CharacterBytes(word, c);
+            const std::size_t bytes = plimbo::utf8::EndOf(word, c) - c;
             const std::string_view character = word.substr(c, bytes);
             if (!line.empty() && !fits(line + std::string(character))) endLine();
             line += character;
@@ -86,10 +79,7 @@ std::vector<std::string> WrapText(std::string_view text, const Font& font, int w
         lines.resize(maxLines);
         std::string& last = lines.back();
         while (!last.empty() && !fits(last + "...")) {
-            std::size_t cut = last.size() - 1;
-            while (cut > 0 && (static_cast<unsigned char>(last[cut]) & 0xC0) == 0x80)
-                --cut;
-            last.resize(cut);
+            last.resize(plimbo::utf8::StartOf(last, last.size() - 1));
         }
         last += "...";
     }

@@ -33,16 +33,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "mix/mixer.h"
 #include "sound/sound_library.h"
 #include "support/make_voice.h"
 #include "support/true_peak.h"
 
 namespace {
 
-using plimbo::platform::kMixChannels;
-using plimbo::platform::kMixRate;
-using plimbo::platform::Limiter;
+using plimbo::mix::kMixChannels;
+using plimbo::mix::kMixRate;
+using plimbo::mix::Limiter;
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "FAIL: %s\n", why.c_str());
@@ -88,14 +88,14 @@ std::optional<plimbo::TDGCSoundLib> Load(const std::string& path) {
 // as they leave its look-ahead; empty when one cannot be played.
 std::vector<std::int16_t> AsMixed(const plimbo::TDGCSoundLib& library,
                                   const std::vector<int>& sounds, std::size_t frames) {
-    std::vector<plimbo::platform::Voice> voices;
+    std::vector<plimbo::mix::Voice> voices;
     for (const int sound : sounds) {
         if (sound < 0 || sound >= library.Count()) return {};
         const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
         if (!voice) return {};
         voices.push_back(*voice);
     }
-    plimbo::platform::Mixer mixer;
+    plimbo::mix::Mixer mixer;
     mixer.SetVoices(std::move(voices));
     for (std::size_t v = 0; v < sounds.size(); ++v)
         mixer.Restart(static_cast<int>(v));
@@ -291,7 +291,7 @@ int CheckNoLouder(const std::vector<std::int16_t>& heard, const std::string& lib
     const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
     if (!voice) return Fail("the sound cannot be played");
     // The whole sound as the game's mixer plays it alone.
-    plimbo::platform::Mixer mixer;
+    plimbo::mix::Mixer mixer;
     mixer.SetVoices({*voice});
     mixer.Play(0);
     std::vector<std::int16_t> whole(voice->Frames() * kMixChannels);

@@ -630,9 +630,11 @@ TEST(PainterOfTiles, EdgesAreSmoothAndNeverShowTheSeeThroughColour) {
             {"IMGHV", pictures::SpecialHV()},
             {"IMGUN", pictures::SpecialUN()},
             {"Imgsmallblock", pictures::SmallBlock()}};
-        // The names built by append: GCC 12 at -O3 warns of a bogus overflow in "b" + string.
+        // Named from a table: GCC 12 at -O3 warns of a bogus overlap in any string built here.
+        constexpr const char* kBlocks[] = {"b1", "b2", "b3", "b4",  "b5", "b6",
+                                           "b7", "b8", "b9", "b10", "b11"};
         for (int kind = 1; kind < 12; ++kind)
-            list.emplace_back(std::string("b").append(std::to_string(kind)), pictures::BlockTile(kind));
+            list.emplace_back(kBlocks[kind - 1], pictures::BlockTile(kind));
         return list;
     }();
     for (const Scale s : kScales) {

@@ -2,7 +2,7 @@
 // (here SDL's disk driver, which writes what it plays to a file, in real time), the feeder
 // reading the long sounds ahead, the converting thread installing a sound, and the game's
 // thread giving cues. What the device plays is the sound's own samples, never another byte.
-#include "platform/sdl_audio.h"
+#include "platform/audio/sdl_audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "mix/mixer.h"
 #include "scores/temp_folder.h"
 #include "sound/sound_library.h"
 #include "support/make_voice.h"
@@ -27,6 +27,9 @@
 namespace plimbo::platform {
 namespace {
 
+using mix::kMixChannels;
+using mix::Limiter;
+using mix::Mixer;
 using testing::Bytes;
 using testing::TFormat;
 

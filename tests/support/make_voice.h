@@ -5,24 +5,25 @@
 #include <optional>
 #include <string>
 
-#include "platform/mixer.h"
+#include "mix/voice.h"
+#include "platform/audio/conversion.h"
 
 namespace plimbo::testing {
 
 // The record's own samples when it plays as it stands (all of them in memory, also for a sound
 // that the game streams from its file), else converted ones; nullopt when the sound cannot be
 // played.
-inline std::optional<platform::Voice> MakeVoice(const TSoundRecord& sound) {
-    if (platform::PlaysAsItStands(sound.Format)) {
+inline std::optional<mix::Voice> MakeVoice(const TSoundRecord& sound) {
+    if (mix::PlaysAsItStands(sound.Format)) {
         TSoundRecord whole = sound;
         whole.Data = ReadSamples(sound);
         whole.Rest = {};
-        return platform::RecordVoice(whole);
+        return mix::RecordVoice(whole);
     }
     std::string refusal;
     auto samples = platform::ConvertSamples(sound, refusal);
     if (!samples) return std::nullopt;
-    platform::Voice voice = platform::PendingVoice(sound);
+    mix::Voice voice = mix::PendingVoice(sound);
     voice.samples = std::move(*samples);
     voice.ready = true;
     return voice;

@@ -1,6 +1,6 @@
 // Long sounds streamed from the library file: heard exactly as when held whole, whatever the
 // cues; silent, never wrong, when the feeder falls behind or the file changes under them.
-#include "platform/sound_stream.h"
+#include "mix/sound_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "mix/mixer.h"
 #include "scores/temp_folder.h"
 #include "sound/sound_library.h"
-#include "support/make_voice.h"
 #include "support/sound_files.h"
 
-namespace plimbo::platform {
+namespace plimbo::mix {
 namespace {
 
 using testing::Bytes;
@@ -308,22 +307,5 @@ TEST(SoundStream, TheFeederThreadNeverHandsOutWrongBytes) {
     }
 }
 
-// A sound of another format is converted from all of its samples, those in the file too.
-TEST(SoundStream, ASoundToConvertIsReadWholeFromItsFile) {
-    const TFormat eightBit{1, 8, 11025};
-    const Bytes bytes = Library({{eightBit, Noise(eightBit, 1, 3)}});
-    testing::TempFolder folder;
-    Write(folder / "plimbo.sdl", bytes);
-    TDGCSoundLib fromFile;
-    TDGCSoundLib fromBytes;
-    ASSERT_EQ(fromFile.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
-    ASSERT_EQ(fromBytes.LoadFromBytes(bytes), std::nullopt);
-    ASSERT_FALSE(fromFile.Sounds()[0].Rest.empty());
-    std::string refusal;
-    EXPECT_EQ(ConvertSamples(fromFile.Sounds()[0], refusal),
-              ConvertSamples(fromBytes.Sounds()[0], refusal));
-    EXPECT_GT(ConvertSamples(fromFile.Sounds()[0], refusal)->size(), 40000u);
-}
-
 }  // namespace
-}  // namespace plimbo::platform
+}  // namespace plimbo::mix

@@ -14,7 +14,7 @@
 
 #include "sound/sound_library.h"
 
-namespace plimbo::platform {
+namespace plimbo::mix {
 
 // Wakes the feeder thread. Raising it never blocks and takes no lock, so the audio callback
 // may; several raises before the feeder wakes count as one.
@@ -111,4 +111,4 @@ class SoundFeeder {
     std::thread thread_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::mix

@@ -2,6 +2,8 @@
 // is spent waiting on the display, and the activation takes the library as it was read.
 #pragma once
 
+#include <pthread.h>
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -10,12 +12,13 @@
 
 #include "sound/sound_library.h"
 
-namespace plimbo::platform {
+namespace plimbo::mix {
 
 class SoundLibraryAhead {
   public:
     explicit SoundLibraryAhead(std::string path)
         : reading_([this, path = std::move(path)] {
+              pthread_setname_np(pthread_self(), "plimbo-library");
               try {
                   failure_ = library_.LoadFromFile(path);
               } catch (const std::exception& error) {
@@ -43,4 +46,4 @@ class SoundLibraryAhead {
     std::thread reading_;  // last: it starts once the rest is made
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::mix

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mixer.h"
-#include "platform/sound_stream.h"
+#include "mix/mixer.h"
+#include "mix/sound_stream.h"
 #include "sound/audio.h"
 
 namespace plimbo::platform {
@@ -47,12 +47,12 @@ class SdlAudio final : public TAudioBackend {
     std::uint32_t device_ = 0;
     bool opened_ = false;  // Open has been tried
     // Raised by the mix and the cues when a stream has room to read into.
-    FeedSignal feedSignal_;
+    mix::FeedSignal feedSignal_;
     // Guards the mixer between the game's thread, the converting thread and the device's; the
     // feeder never takes it.
     std::mutex mutex_;
-    Mixer mixer_;
-    std::unique_ptr<SoundFeeder> feeder_;
+    mix::Mixer mixer_;
+    std::unique_ptr<mix::SoundFeeder> feeder_;
     std::thread converter_;
     std::atomic<bool> stopConverting_{false};
 };

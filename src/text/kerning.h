@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace plimbo::platform {
+namespace plimbo::text {
 
 class PairKerning {
   public:
@@ -32,6 +32,9 @@ class PairKerning {
     // them) that holds the glyph; kNoRange when none does.
     static constexpr std::size_t kNoRange = static_cast<std::size_t>(-1);
     std::size_t RangeRecord(std::size_t records, std::size_t count, unsigned glyph) const;
+    // How many of `count` records of `bytes` each from `at` lie within the table: those that
+    // a damaged table names beyond its end are not read.
+    std::size_t Fitting(std::size_t at, std::size_t count, std::size_t bytes) const;
     unsigned U16(std::size_t at) const;
     int S16(std::size_t at) const;
     std::uint32_t U32(std::size_t at) const;
@@ -41,4 +44,4 @@ class PairKerning {
     std::vector<std::pair<std::size_t, std::size_t>> lookups_;  // ranges of subtables_
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::text

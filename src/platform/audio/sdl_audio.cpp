@@ -1,12 +1,19 @@
-#include "platform/sdl_audio.h"
+#include "platform/audio/sdl_audio.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "platform/audio/conversion.h"
+
 namespace plimbo::platform {
+
+using mix::kMixChannels;
+using mix::kMixRate;
+using mix::Voice;
 
 namespace {
 
@@ -80,22 +87,24 @@ bool SdlAudio::Prepare(const std::vector<TSoundRecord>& sounds) {
     if (opened_ && device_ == 0) return true;  // silent: nothing to play
     // Sounds the mixer plays as they stand are ready now; the rest wait for their conversion.
     std::vector<Voice> voices;
-    std::vector<std::shared_ptr<SoundStream>> streams;
+    std::vector<std::shared_ptr<mix::SoundStream>> streams;
     std::vector<std::pair<std::size_t, TSoundRecord>> toConvert;
     voices.reserve(sounds.size());
     for (std::size_t k = 0; k < sounds.size(); ++k) {
-        if (PlaysAsItStands(sounds[k].Format)) {
-            voices.push_back(RecordVoice(sounds[k], &feedSignal_));
+        if (mix::PlaysAsItStands(sounds[k].Format)) {
+            voices.push_back(mix::RecordVoice(sounds[k], &feedSignal_));
             if (voices.back().stream) streams.push_back(voices.back().stream);
         } else {
-            voices.push_back(PendingVoice(sounds[k]));
+            voices.push_back(mix::PendingVoice(sounds[k]));
             toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
         }
     }
     Locked([&] { mixer_.SetVoices(std::move(voices)); });
-    if (!streams.empty()) feeder_ = std::make_unique<SoundFeeder>(std::move(streams), feedSignal_);
+    if (!streams.empty())
+        feeder_ = std::make_unique<mix::SoundFeeder>(std::move(streams), feedSignal_);
     if (toConvert.empty()) return true;
     converter_ = std::thread([this, toConvert = std::move(toConvert)] {
+        pthread_setname_np(pthread_self(), "plimbo-convert");
         for (const auto& entry : toConvert) {
             const std::size_t k = entry.first;  // a name of its own: lambdas below take it
             const TSoundRecord& sound = entry.second;

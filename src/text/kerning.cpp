@@ -1,9 +1,10 @@
-#include "platform/kerning.h"
+#include "text/kerning.h"
 
+#include <algorithm>
 #include <bit>
 #include <set>
 
-namespace plimbo::platform {
+namespace plimbo::text {
 
 namespace {
 
@@ -26,24 +27,27 @@ PairKerning::PairKerning(std::vector<std::uint8_t> gpos) : gpos_(std::move(gpos)
     if (features == 0 || lookupList == 0) return;
     // The kern feature's lookups in every script and language: the game's faces are Latin.
     std::set<unsigned> lookups;
-    const unsigned featureCount = U16(features);
-    for (unsigned k = 0; k < featureCount; ++k) {
-        const std::size_t record = features + 2 + 6 * std::size_t{k};
+    const std::size_t featureCount = Fitting(features + 2, U16(features), 6);
+    for (std::size_t k = 0; k < featureCount; ++k) {
+        const std::size_t record = features + 2 + 6 * k;
         if (U32(record) != kKernTag) continue;
         const std::size_t feature = features + U16(record + 4);
-        const unsigned count = U16(feature + 2);
-        for (unsigned j = 0; j < count; ++j)
-            lookups.insert(U16(feature + 4 + 2 * std::size_t{j}));
+        const std::size_t count = Fitting(feature + 4, U16(feature + 2), 2);
+        for (std::size_t j = 0; j < count; ++j)
+            lookups.insert(U16(feature + 4 + 2 * j));
     }
+    // Every subtable has an offset of two bytes of its own in a lookup: a table that names
+    // more is damaged, and its lookups are read no further. Kerning costs a look at each.
+    const std::size_t mostSubtables = gpos_.size() / 2;
     const unsigned lookupCount = U16(lookupList);
     for (const unsigned index : lookups) {  // in the order of the lookup list
         if (index >= lookupCount) continue;
         const std::size_t lookup = lookupList + U16(lookupList + 2 + 2 * std::size_t{index});
         const unsigned type = U16(lookup);
-        const unsigned count = U16(lookup + 4);
+        const std::size_t count = Fitting(lookup + 6, U16(lookup + 4), 2);
         const std::size_t first = subtables_.size();
-        for (unsigned k = 0; k < count; ++k) {
-            std::size_t subtable = lookup + U16(lookup + 6 + 2 * std::size_t{k});
+        for (std::size_t k = 0; k < count && subtables_.size() < mostSubtables; ++k) {
+            std::size_t subtable = lookup + U16(lookup + 6 + 2 * k);
             unsigned kind = type;
             if (kind == kExtension && U16(subtable) == 1) {
                 kind = U16(subtable + 2);
@@ -156,6 +160,11 @@ unsigned PairKerning::ClassOf(std::size_t at, unsigned glyph) const {
     return 0;  // every glyph not named is of class 0
 }
 
+std::size_t PairKerning::Fitting(std::size_t at, std::size_t count, std::size_t bytes) const {
+    if (at >= gpos_.size()) return 0;
+    return std::min(count, (gpos_.size() - at) / bytes);
+}
+
 std::size_t PairKerning::RangeRecord(std::size_t records, std::size_t count, unsigned glyph) const {
     std::size_t low = 0;
     std::size_t high = count;
@@ -186,4 +195,4 @@ std::uint32_t PairKerning::U32(std::size_t at) const {
     return (std::uint32_t{U16(at)} << 16) | U16(at + 2);
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::text

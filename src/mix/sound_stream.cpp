@@ -1,11 +1,13 @@
-#include "platform/sound_stream.h"
+#include "mix/sound_stream.h"
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-namespace plimbo::platform {
+namespace plimbo::mix {
 
 SoundStream::SoundStream(TSoundExtent rest, std::size_t ringBytes, FeedSignal* signal)
     : rest_(std::move(rest)),
@@ -102,6 +104,7 @@ void SoundStream::Feed() {
 SoundFeeder::SoundFeeder(std::vector<std::shared_ptr<SoundStream>> streams, FeedSignal& signal)
     : streams_(std::move(streams)), signal_(signal) {
     thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "plimbo-feeder");
         for (;;) {
             signal_.Await();
             if (stopping_.load(std::memory_order_acquire)) return;
@@ -117,4 +120,4 @@ SoundFeeder::~SoundFeeder() {
     thread_.join();
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::mix

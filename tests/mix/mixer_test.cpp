@@ -1,0 +1,189 @@
+// The voices' gains, their cues' positions, and the mix itself.
+#include "mix/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "support/sound_records.h"
+
+namespace plimbo::mix {
+namespace {
+
+using testing::Flat16;
+using testing::Sound;
+
+// The mix comes out this many frames after it went in, the limiter's look-ahead.
+constexpr std::size_t kLate = Limiter::kDelayFrames;
+
+// The voice the game makes for a sound at the mixing rate: its record played as it stands.
+Voice VoiceOf(const TSoundRecord& sound) {
+    EXPECT_TRUE(PlaysAsItStands(sound.Format));
+    return RecordVoice(sound);
+}
+
+TEST(GainOf, FollowsCentibels) {
+    EXPECT_FLOAT_EQ(GainOf(0), 1.0f);
+    EXPECT_NEAR(GainOf(-2000), 0.1f, 1e-6);
+    EXPECT_NEAR(GainOf(-600), 0.50119f, 1e-4);
+    EXPECT_EQ(GainOf(-10000), 0.0f);
+    EXPECT_EQ(GainOf(-20000), 0.0f);
+    EXPECT_FLOAT_EQ(GainOf(500), 1.0f);  // no louder than full volume
+}
+
+// What the mixer makes of a voice played alone from its start: interleaved stereo frames, as
+// they come out after the look-ahead's silence.
+std::vector<std::int16_t> Played(const Voice& voice) {
+    Mixer mixer;
+    mixer.SetVoices({voice});
+    mixer.Play(0);
+    std::vector<std::int16_t> out((voice.Frames() + kLate) * kMixChannels);
+    mixer.Mix(out.data(), voice.Frames() + kLate);
+    EXPECT_EQ(out.begin() + kLate * kMixChannels,
+              std::find_if(out.begin(), out.end(), [](auto s) { return s != 0; }))
+        << "silent only for the look-ahead";
+    out.erase(out.begin(), out.begin() + kLate * kMixChannels);
+    return out;
+}
+
+TEST(RecordVoice, PlaysSixteenBitSoundsAtTheMixingRateAsTheyStand) {
+    // Stereo sample for sample; a cut-off frame is dropped.
+    const TSoundRecord stereo =
+        Sound(2, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF, 0x20, 0x00, 0xE0, 0xFF, 0x01});
+    const Voice same = VoiceOf(stereo);
+    EXPECT_EQ(same.record.data(), stereo.Data.data()) << "the library's own bytes, not a copy";
+    EXPECT_TRUE(same.samples.empty());
+    ASSERT_EQ(same.Frames(), 2u);
+    EXPECT_EQ(Played(same), (std::vector<std::int16_t>{16, -16, 32, -32}));
+    // Mono on both sides.
+    EXPECT_EQ(Played(VoiceOf(Sound(1, 16, kMixRate, {0x10, 0x00, 0xF0, 0xFF}))),
+              (std::vector<std::int16_t>{16, 16, -16, -16}));
+}
+
+TEST(MakeVoice, PanLowersOnlyTheFarSide) {
+    struct Case {
+        std::int32_t pan, volume;
+        float left, right;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 1.0f},     {-2000, 0, 1.0f, 0.1f},      {2000, 0, 0.1f, 1.0f},
+        {10000, 0, 0.0f, 1.0f}, {-10000, -2000, 0.1f, 0.0f}, {0, -10000, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const Voice voice = VoiceOf(Flat16(4, 1000, c.pan, c.volume));
+        EXPECT_NEAR(voice.left, c.left, 1e-6) << "pan " << c.pan << " volume " << c.volume;
+        EXPECT_NEAR(voice.right, c.right, 1e-6) << "pan " << c.pan << " volume " << c.volume;
+    }
+}
+
+class MixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<Voice> voices;
+        voices.push_back(VoiceOf(Flat16(100, 1000)));
+        voices.push_back(VoiceOf(Flat16(100, 20000, 2000)));  // right side, left at 0.1
+        mixer.SetVoices(std::move(voices));
+    }
+
+    std::vector<std::int16_t> Mix(std::size_t frames) {
+        std::vector<std::int16_t> out(frames * kMixChannels, -1);
+        mixer.Mix(out.data(), frames);
+        return out;
+    }
+
+    const Voice& First() const { return mixer.Voices()[0]; }
+
+    Mixer mixer;
+};
+
+TEST_F(MixerTest, SilentUntilPlayedAndSilentAfterTheEnd) {
+    EXPECT_EQ(Mix(4), std::vector<std::int16_t>(8, 0));
+    mixer.Play(0);
+    auto out = Mix(150 + kLate);
+    EXPECT_EQ(out[2 * kLate - 1], 0) << "heard after the look-ahead";
+    EXPECT_EQ(out[2 * kLate], 1000);
+    EXPECT_EQ(out[2 * (kLate + 99) + 1], 1000);
+    EXPECT_EQ(out[2 * (kLate + 100)], 0) << "a sound ends after its last frame";
+    EXPECT_FALSE(First().playing);
+    EXPECT_EQ(First().position, 100u);
+}
+
+TEST_F(MixerTest, VoicesAddUpWithTheirGains) {
+    mixer.Play(0);
+    mixer.Play(1);
+    // SDL's conversion of 16-bit samples may be one step off.
+    auto out = Mix(1 + kLate);
+    EXPECT_NEAR(out[2 * kLate], 1000 + 2000, 1);
+    EXPECT_NEAR(out[2 * kLate + 1], 1000 + 20000, 1);
+}
+
+TEST_F(MixerTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
+    mixer.Play(0);
+    Mix(30);
+    mixer.Stop(0);
+    Mix(kLate);  // what was mixed before the stop comes out
+    EXPECT_EQ(Mix(10), std::vector<std::int16_t>(20, 0));
+    EXPECT_EQ(First().position, 30u);
+    mixer.Play(0);
+    Mix(10);
+    EXPECT_EQ(First().position, 40u);
+    mixer.Play(0);  // already playing: nothing changes
+    EXPECT_EQ(First().position, 40u);
+    EXPECT_TRUE(First().playing);
+}
+
+TEST_F(MixerTest, PlayAfterTheEndStartsAgainAndRestartRewinds) {
+    mixer.Play(0);
+    Mix(100);
+    ASSERT_FALSE(First().playing);
+    mixer.Play(0);
+    EXPECT_TRUE(First().playing);
+    EXPECT_EQ(First().position, 0u);
+    Mix(60);
+    mixer.Restart(0);
+    EXPECT_EQ(First().position, 0u);
+    EXPECT_TRUE(First().playing);
+    mixer.Stop(0);
+    mixer.Restart(0);
+    EXPECT_TRUE(First().playing);
+}
+
+TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {
+    const TSoundRecord sound = Flat16(100, 500);
+    Mixer mixer;
+    std::vector<Voice> voices;
+    for (int k = 0; k < 3; ++k)
+        voices.push_back(PendingVoice(sound));
+    mixer.SetVoices(std::move(voices));
+    mixer.Restart(0);
+    mixer.Play(1);
+    mixer.Stop(1);
+    std::vector<std::int16_t> out((2 + kLate) * kMixChannels, -1);
+    mixer.Mix(out.data(), 2 + kLate);
+    EXPECT_EQ(out, std::vector<std::int16_t>(out.size(), 0)) << "nothing to play yet";
+    EXPECT_EQ(mixer.Voices()[0].position, 0u);
+
+    // Its samples in the mixing format, as converting them gives them: stereo, both sides alike.
+    for (int k = 0; k < 3; ++k)
+        mixer.Install(k, std::vector<std::int16_t>(100 * kMixChannels, 500));
+    mixer.Mix(out.data(), 2 + kLate);
+    EXPECT_EQ(out[2 * kLate - 1], 0);
+    EXPECT_NEAR(out[2 * kLate], 500, 1) << "only the restarted sound plays, from its start";
+    EXPECT_EQ(mixer.Voices()[0].position, 2u + kLate);
+    EXPECT_FALSE(mixer.Voices()[1].playing);
+    EXPECT_FALSE(mixer.Voices()[2].playing);
+}
+
+TEST_F(MixerTest, NumbersTheLibraryDoesNotHoldAreIgnored) {
+    for (int sound : {-1, 2, 1000}) {
+        mixer.Play(sound);
+        mixer.Restart(sound);
+        mixer.Stop(sound);
+    }
+    EXPECT_EQ(Mix(2), std::vector<std::int16_t>(4, 0));
+}
+
+}  // namespace
+}  // namespace plimbo::mix

@@ -28,6 +28,7 @@ source "$(dirname "$(realpath "$0")")/../scripts/xvfb.sh"
 plimbo_work_folder
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; plimbo_cleanup' EXIT
+plimbo_name_session_bus "$(id -u)"
 plimbo_start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 # The bytes of output (16-bit stereo at 44,100 Hz) that hold the music's first play (22 bars

@@ -80,6 +80,7 @@ if ((EUID == 0)) && id nobody >/dev/null 2>&1; then
     chmod go+x "$work"
     chown -R "$player" "$work/run" "$HOME"
 fi
+plimbo_name_session_bus "$(id -u ${player:+"$player"})"
 # as_player COMMAND...: becomes COMMAND, run as the player (the same process).
 as_player() {
     if [[ -n $player ]]; then

@@ -42,3 +42,18 @@ plimbo_cleanup() {
     wait 2>/dev/null || true
     rm -rf "$work"
 }
+
+# For the benchmarks: with no session bus named, D-Bus (which SDL starts) looks where one
+# usually lives, $XDG_RUNTIME_DIR/bus, and then forks to run dbus-launch. Where none is
+# installed (a virtual display in CI) that fork can only fail, after some 3 ms of each
+# program's start-up; naming the usual place alone, for every program measured alike, finds
+# the same bus there, or none, at once. A desktop's named bus, or an installed dbus-launch, is
+# left as it is. Usage: plimbo_name_session_bus UID (the user the programs run as).
+plimbo_name_session_bus() {
+    [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] && return 0
+    [[ -x /usr/bin/dbus-launch ]] || command -v dbus-launch >/dev/null && return 0
+    local folder=/run/user/$1
+    # A folder of plain characters only: others would need escaping in a D-Bus address.
+    [[ ${XDG_RUNTIME_DIR:-} =~ ^/[A-Za-z0-9_/.-]*$ ]] && folder=$XDG_RUNTIME_DIR
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$folder/bus
+}

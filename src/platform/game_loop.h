@@ -1,9 +1,25 @@
-// The game in its SDL window: start-up, the one-thread event loop, drawing, sound.
+// The game's event loop in its SDL window: events to the form, the form's steps carried out,
+// its frames drawn and presented, and what the first frame does not need done after it.
 #pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "raster/scale.h"
+
+namespace plimbo::mix {
+class SoundLibraryAhead;
+}
 
 namespace plimbo::platform {
 
-// Runs until the window closes; returns the process's exit status.
-int RunGame();
+class PictureDecode;
+
+// Runs the game in `sdlWindow`, drawn at `scale`, until it ends; returns the process's exit
+// status. `menuAhead`: the menu picture being made at `scale`, or nullptr; `sounds`: the sound
+// library being read.
+int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
+                std::unique_ptr<PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds);
 
 }  // namespace plimbo::platform

@@ -1,5 +1,5 @@
 // Plimbo: the game's program. It takes no options; its working folder holds its files.
-#include "platform/game_loop.h"
+#include "platform/startup.h"
 
 int main() {
     return plimbo::platform::RunGame();

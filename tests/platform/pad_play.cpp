@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/game_loop.h"
+#include "platform/startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/held_keys.h"
+#include "platform/desktop/held_keys.h"
 
 #include <SDL_syswm.h>
 

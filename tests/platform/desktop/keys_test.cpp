@@ -1,6 +1,6 @@
 // Physical keys reach the game as the virtual-key codes its handlers test. Scancodes are
 // the USB keyboard usage numbers that SDL uses.
-#include "platform/keys.h"
+#include "platform/desktop/keys.h"
 
 #include <gtest/gtest.h>
 

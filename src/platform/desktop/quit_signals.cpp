@@ -1,4 +1,4 @@
-#include "platform/quit_signals.h"
+#include "platform/desktop/quit_signals.h"
 
 #include <SDL.h>
 #include <pthread.h>

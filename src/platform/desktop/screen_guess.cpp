@@ -1,4 +1,4 @@
-#include "platform/screen_guess.h"
+#include "platform/desktop/screen_guess.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

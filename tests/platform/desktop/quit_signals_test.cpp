@@ -1,7 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end the game: the event loop is woken with SDL_QUIT, and a
 // program that cannot end by itself (a display that no longer answers) ends all the same.
 // Each case runs in a child process of its own, since a signal's mark stays with a process.
-#include "platform/quit_signals.h"
+#include "platform/desktop/quit_signals.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

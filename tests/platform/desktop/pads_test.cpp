@@ -1,6 +1,6 @@
 // Game pads through SDL: SDL's virtual pads, of the standard layout, pressed, moved, plugged in
 // and pulled out, read as the event loop reads them.
-#include "platform/pads.h"
+#include "platform/desktop/pads.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

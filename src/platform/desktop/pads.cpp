@@ -1,4 +1,4 @@
-#include "platform/pads.h"
+#include "platform/desktop/pads.h"
 
 #include <SDL_syswm.h>
 

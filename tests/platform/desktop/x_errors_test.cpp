@@ -1,5 +1,5 @@
 // Which X protocol errors the game lets pass: only an event sent to a window that is gone.
-#include "platform/x_errors.h"
+#include "platform/desktop/x_errors.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest: the X headers' macros (None, Bool) would clash with its names.

@@ -1,0 +1,202 @@
+// The game's start, in the order it runs, with each trick it plays to reach its first frame
+// sooner or to hold less memory:
+//   - memory: large blocks mapped on their own (mallopt), so that pictures let go of give
+//     their memory back; the built-in files' pages given back once read (madvise);
+//   - no desktop, no game: without DISPLAY or WAYLAND_DISPLAY (or a driver named to SDL) it
+//     says so and ends, rather than draw unseen into memory;
+//   - the quit signals taken before SDL starts;
+//   - while SDL starts, which spends most of its time waiting on the display, the screen's
+//     size is asked of the X server, and the menu picture made at its scale and the sound
+//     library read on threads of their own;
+//   - SDL set up by hints, with only the subsystems the first frame needs; the game sets no
+//     environment variable, and a player's own SDL_* variable wins over its hint;
+//   - the window made borderless over the whole screen, where maximising puts it.
+// The event loop (game_loop.cpp) then draws the first frame before anything else.
+#include "platform/startup.h"
+
+#include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "mix/sound_library_ahead.h"
+#include "platform/desktop/quit_signals.h"
+#include "platform/desktop/screen_guess.h"
+#include "platform/desktop/window_chores.h"
+#include "platform/desktop/x_errors.h"
+#include "platform/game_loop.h"
+#include "platform/video/picture_decode.h"
+#include "raster/artwork_size.h"
+#include "raster/scale.h"
+#include "toolkit/bitmap.h"
+#include "ui/artwork.h"
+#include "ui/main_form.h"
+
+// The bounds of the built-in files' section (toolkit/assets.h), from the linker.
+extern "C" const unsigned char __start_plimbo_assets[];
+extern "C" const unsigned char __stop_plimbo_assets[];
+
+namespace plimbo::platform {
+
+// The built-in pictures and fonts are read from the program file as they are needed, and the
+// system keeps in memory what was read and its neighbours (the PNG headers of every picture,
+// their decoded files, the fonts' tables). Most is read once at start-up: it is given back
+// then, and read again from the file, still in the system's cache, if it is needed again.
+void GiveBackAssetPages() {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin =
+        (reinterpret_cast<std::uintptr_t>(__start_plimbo_assets) + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(__stop_plimbo_assets) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+namespace {
+
+// Blocks of at least this size are mapped from the system on their own.
+[[maybe_unused]] constexpr int kOwnMappingBytes = 256 << 10;
+
+// SDL's video drivers that show nothing; it falls back to them when it finds no desktop.
+bool ShowsNothing(const char* driver) {
+    return driver != nullptr &&
+           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+// The player has named SDL's video driver (SDL_VIDEODRIVER): it is then used as it is.
+bool DriverNamed() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return named != nullptr && *named != '\0';
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Why the window could not be seen, before SDL starts: no desktop to show it on. Without
+// this SDL would draw into memory, and the game run for ever, unseen.
+std::string NoDesktop() {
+    if (DriverNamed() || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return {};
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set, so there is no desktop to show the "
+           "window on";
+}
+
+// The same once SDL has started: it found none of the desktops it was pointed at.
+std::string OnlyInvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DriverNamed() || !ShowsNothing(driver)) return {};
+    const char* display = std::getenv("DISPLAY");
+    return std::string("no desktop could be opened (DISPLAY=") +
+           (display != nullptr ? display : "") + "), only SDL's \"" + driver + "\" driver";
+}
+
+// SDL itself, started with only what the first frame needs: the game pads' subsystem starts
+// after it (Pads), and the haptic and sensor subsystems would make SDL poll every millisecond.
+class SdlSession {
+  public:
+    SdlSession() {
+        // The OpenGL-backed window framebuffer costs threads and CPU under a software GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The application's title, under which the system lists it (sound mixers too).
+        SDL_SetHint(SDL_HINT_APP_NAME, "Plimbo");
+        // SDL holds the screensaver off from the start; the game does only while a game runs.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The quit signals are the game's (QuitSignals).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+        if (!ok_) std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
+    }
+    ~SdlSession() {
+        if (ok_) SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    bool Ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+// The menu picture made at `scale` on a thread of its own from here on; nullptr if its files
+// cannot be read, when it is made as any other picture (which says why).
+std::unique_ptr<PictureDecode> MenuAhead(raster::Scale scale) {
+    try {
+        const tk::Bitmap menu(artwork::Menu.AtOne, artwork::Menu.AtTwo, artwork::Menu.AtThree);
+        return std::make_unique<PictureDecode>(menu, raster::ArtworkSize::Natural(menu, scale));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+int RunGame() {
+#ifdef __GLIBC__
+    // Large blocks (the pictures' pixels, the sounds) come straight from the system and go
+    // back to it when freed. Left to itself, glibc raises this threshold after the first such
+    // block is freed and serves the next ones from its heap, where freed memory stays resident
+    // (a picture let go and made again would then count twice).
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+    if (const std::string why = NoDesktop(); !why.empty()) {
+        std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
+        return 1;
+    }
+    // Before SDL starts, which then leaves the signals to it, and so ended after SDL: a
+    // signal while SDL starts or ends is heard too.
+    QuitSignals quitSignals;
+    // The first frame's picture and the sound library are read on threads of their own while
+    // SDL starts up: it spends most of that time waiting on the display. The picture is made
+    // at the scale of the screen as the X server tells it; SDL's answer decides.
+    std::optional<ScreenGuess> guess(std::in_place);
+    const raster::Scale guessed =
+        guess->Size() ? raster::ScaleFor(guess->Size()->width, guess->Size()->height)
+                      : raster::Scale();
+    std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
+    mix::SoundLibraryAhead sounds(kSoundLibraryPath);
+    SdlSession sdl;
+    guess.reset();
+    if (!sdl.Ok()) return 1;
+    if (QuitSignals::Requested()) return 0;
+    if (const std::string why = OnlyInvisibleDriver(); !why.empty()) {
+        std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
+        return 1;
+    }
+    if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) LetEventsToGoneWindowsPass();
+    const SDL_Rect screen = DisplayBounds();
+    const raster::Scale scale = raster::ScaleFor(screen.w, screen.h);
+    if (scale != guessed) menuAhead.reset();  // drawn at another size
+    // Borderless, over the whole screen, where activation's maximising puts it (the window
+    // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
+    // size, the window would show its first frame only after a round trip to the window
+    // manager. Resizable, or window managers do not maximise it.
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
+        SDL_CreateWindow("Plimbo", screen.x, screen.y, screen.w, screen.h,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE),
+        &SDL_DestroyWindow);
+    if (!window) {
+        std::fprintf(stderr, "Plimbo: SDL_CreateWindow: %s\n", SDL_GetError());
+        return 1;
+    }
+    // SDL turns text input on at start-up; the game wants text only in the name box.
+    SDL_StopTextInput();
+    try {
+        return RunGameLoop(window.get(), scale, std::move(menuAhead), sounds);
+    } catch (const std::exception& error) {
+        // The window's own message boxes need the window and its loop, which are gone.
+        std::fprintf(stderr, "Plimbo: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace plimbo::platform

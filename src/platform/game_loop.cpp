@@ -25,6 +25,7 @@
 #include "scores/file_layer.h"
 #include "toolkit/message_box.h"
 #include "ui/main_form.h"
+#include "utf8/utf8.h"
 
 namespace plimbo::platform {
 
@@ -49,11 +50,8 @@ constexpr std::size_t kMessageShown = 1000;  // bytes
 
 std::string ShownText(const std::string& message) {
     if (message.size() <= kMessageShown) return message;
-    std::size_t cut = kMessageShown;
     // Not inside a UTF-8 character.
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
-        --cut;
-    return message.substr(0, cut) + "...";
+    return message.substr(0, utf8::StartOf(message, kMessageShown)) + "...";
 }
 
 // Why the window has no framebuffer to draw into.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8/utf8.h"
+
 namespace plimbo::platform {
 
 namespace {
@@ -24,28 +26,6 @@ Rect Offset(Rect r, int left, int top) {
     r.left += left;
     r.top += top;
     return r;
-}
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The first `characters` UTF-8 characters of a text.
-std::string_view Head(std::string_view text, std::size_t characters) {
-    std::size_t end = 0;
-    for (std::size_t count = 0; end < text.size(); ++end) {
-        if (!IsContinuation(text[end]) && count++ == characters) break;
-    }
-    return text.substr(0, end);
-}
-
-// The last `characters` UTF-8 characters of a text.
-std::string_view Tail(std::string_view text, std::size_t characters) {
-    std::size_t begin = text.size();
-    for (std::size_t count = 0; begin > 0 && count < characters;) {
-        if (!IsContinuation(text[--begin])) ++count;
-    }
-    return text.substr(begin);
 }
 
 // No character of the game's fonts is narrower than a pixel, so a box `width` pixels wide
@@ -217,8 +197,8 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
     const SDL_Rect on = OnScreen(box);
     int x = on.x;
     if (look.centred) {
-        const TextSheet* text = TextEntry(Head(label.Caption(), kLongestCaption), label.GetFont(),
-                                          label.GetFont().colour);
+        const TextSheet* text = TextEntry(utf8::Head(label.Caption(), kLongestCaption),
+                                          label.GetFont(), label.GetFont().colour);
         if (text != nullptr) x += (on.w - text->width) / 2;
     }
     Text(label.Caption(), label.GetFont(), label.GetFont().colour, x, on.y, clip,
@@ -246,7 +226,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     // shows its end, where the caret is, as every edit box does; only that end is drawn.
     const int room = scale_.ToScreen(inside.left + inside.width - 1) - x;
     int width = 0;
-    if (const TextSheet* entry = TextEntry(Tail(edit.Text(), CharactersShown(room)), font,
+    if (const TextSheet* entry = TextEntry(utf8::Tail(edit.Text(), CharactersShown(room)), font,
                                            enabled ? font.colour : kDisabledText)) {
         if (entry->width > room) x += room - entry->width;
         Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
@@ -296,9 +276,9 @@ void Painter::PaintListBox(const tk::ListBox& list, const Rect& box, const Rect&
         // Cut on a whole character where the list ends, never through a glyph.
         const int x = scale_.ToScreen(box.left + 2);
         const int room = scale_.ToScreen(box.left + box.width) - x;
-        std::string_view shown = Head(items[row], CharactersShown(room));
+        std::string_view shown = utf8::Head(items[row], CharactersShown(room));
         if (Face* face = texts_.FaceOf(font)) {
-            shown = Head(shown, CharactersWithin(*face, shown, room));
+            shown = utf8::Head(shown, CharactersWithin(*face, shown, room));
         }
         Text(std::string(shown), font, font.colour, x, scale_.ToScreen(y), clip);
     }
@@ -353,7 +333,7 @@ SDL_Rect Painter::OnScreen(const Rect& rect) const {
 
 SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     const auto inWindow = [&](int screen) { return scale_.WindowLength(screen); };
-    if (const TextSheet* entry = TextEntry(Head(text, kLongestCaption), font, font.colour)) {
+    if (const TextSheet* entry = TextEntry(utf8::Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
     }
     const Face* face = texts_.FaceOf(font);
@@ -375,7 +355,8 @@ tk::TextMetrics Painter::Metrics() {
 SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
                         const Rect& clip, int outline) {
     const int shown = scale_.ToScreen(clip.left + clip.width) - x;  // screen pixels
-    const TextSheet* entry = TextEntry(Head(text, CharactersShown(shown)), font, colour, outline);
+    const TextSheet* entry =
+        TextEntry(utf8::Head(text, CharactersShown(shown)), font, colour, outline);
     if (entry == nullptr) return {0, 0};
     Copy(entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
          clip);

@@ -21,6 +21,11 @@ namespace {
 
 using tk::Rgb;
 
+// The block tiles' names, from a table: GCC 12 at -O3 warns of a bogus overlap in a name built
+// as "b" + a number.
+constexpr const char* kBlockNames[] = {"b0", "b1", "b2", "b3", "b4",  "b5",
+                                       "b6", "b7", "b8", "b9", "b10", "b11"};
+
 struct Named {
     std::string name;
     std::function<tk::Image()> make;
@@ -46,8 +51,7 @@ const std::vector<Named>& AllPictures() {
             {"IMGUN", SpecialUN, 20, 20},
         };
         for (int kind = 0; kind < 12; ++kind)
-            list.push_back(
-                {"b" + std::to_string(kind), [kind] { return BlockTile(kind); }, 20, 20});
+            list.push_back({kBlockNames[kind], [kind] { return BlockTile(kind); }, 20, 20});
         return list;
     }();
     return all;
@@ -144,8 +148,7 @@ TEST(Pictures, TilesAreSeeThroughAtTheirCornersOnly) {
             {"ImgB", SpecialB(), kCream},       {"Imgsmallblock", SmallBlock(), kCream},
             {"IMGHV", SpecialHV(), kNearBlack}, {"IMGUN", SpecialUN(), kNearBlack}};
         for (int kind = 0; kind < 12; ++kind) {
-            list.emplace_back("b" + std::to_string(kind), BlockTile(kind),
-                              kind == 4 ? tk::kWhite : kCream);
+            list.emplace_back(kBlockNames[kind], BlockTile(kind), kind == 4 ? tk::kWhite : kCream);
         }
         return list;
     }();

@@ -3,6 +3,14 @@
 # show, starting it in a working folder and seeing it end. They use $work, $game, $game_pid
 # and $shots, and to compare with the artwork $art (the build's renderings) and $s (the scale).
 
+# Fails at once, before anything starts, unless every program named is installed.
+needs() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+    done
+}
+
 # What fail shows after its message: the file fail_log (default: the game's output in
 # $work/game.log; empty: nothing), titled fail_log_title, its last fail_log_lines lines (all
 # when unset); then what Xvfb said ($work/xvfb.log), so that a failure by chance explains

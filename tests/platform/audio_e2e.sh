@@ -24,12 +24,9 @@ game=$(realpath "$1")
 library=$(realpath "$2")
 check=$(realpath "$3")
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+needs Xvfb xdotool
 plimbo_work_folder
 
 plimbo_start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

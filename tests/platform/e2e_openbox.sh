@@ -20,12 +20,9 @@ library=$(realpath "$2")
 shots=${3:-$PWD}
 mkdir -p "$shots"
 
-for tool in Xvfb openbox xdotool xlogo xwd convert dbus-daemon dbus-monitor; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+needs Xvfb openbox xdotool xlogo xwd convert dbus-daemon dbus-monitor
 plimbo_work_folder
 helpers=()
 stop_helpers() {

@@ -22,12 +22,9 @@ shots=${4:-$PWD}
 mkdir -p "$shots"
 s=1
 
-for tool in Xvfb xdotool xwd convert compare; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+needs Xvfb xdotool xwd convert compare
 plimbo_work_folder
 plimbo_start_xvfb "$work" 1024x768 -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 mkdir -p "$work/run/dat"

@@ -35,12 +35,9 @@ check=$(realpath "$5")
 shots=${6:-$PWD}
 mkdir -p "$shots"
 
-for tool in Xvfb xdotool xmodmap xwd convert compare rsvg-convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
 source "$(dirname "$(realpath "$0")")/../../scripts/window_checks.sh"
+needs Xvfb xdotool xmodmap xwd convert compare rsvg-convert
 plimbo_work_folder
 
 # A table with a row as long as a name makes it, so that the panel shows how rows fit.

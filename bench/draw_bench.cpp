@@ -3,8 +3,8 @@
 // 1920 x 1080; 40: 2, on one of 2048 x 1536; 56: 2.80, on one of 3840 x 2160).
 #include <benchmark/benchmark.h>
 
-#include "platform/video/artwork_surface.h"
-#include "platform/video/canvas.h"
+#include "paint/artwork_surface.h"
+#include "paint/canvas.h"
 #include "rules/random.h"
 #include "sound/audio.h"
 #include "support/memory_file_layer.h"
@@ -27,7 +27,7 @@ void BM_DrawGameScreen(benchmark::State& state) {
         cell.AssignPicture(*form.b[static_cast<std::size_t>(n % 11 + 1)]);
         cell.Show();
     }
-    plimbo::platform::OffscreenCanvas canvas(
+    plimbo::paint::OffscreenCanvas canvas(
         1024, 768, plimbo::raster::Scale::Twentieths(static_cast<int>(state.range(1))));
     canvas.Draw(form.window);  // the pictures' surfaces are made once, on the first frame
     for (auto _ : state) {
@@ -58,9 +58,8 @@ void BM_MakeMenuPicture(benchmark::State& state) {
     const auto size = plimbo::raster::ArtworkSize::Natural(*menu, scale);
     for (auto _ : state) {
         std::string failure;
-        SDL_Surface* surface = plimbo::platform::MakeArtworkSurface(*menu, size, false, failure);
-        benchmark::DoNotOptimize(surface);
-        SDL_FreeSurface(surface);
+        auto surface = plimbo::paint::MakeArtworkSurface(*menu, size, false, failure);
+        benchmark::DoNotOptimize(surface.get());
     }
 }
 BENCHMARK(BM_MakeMenuPicture)

@@ -13,6 +13,7 @@
 
 #include "mix/sound_library_ahead.h"
 #include "pad/scene.h"
+#include "paint/painter.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/desktop/held_keys.h"
 #include "platform/desktop/keys.h"
@@ -20,7 +21,7 @@
 #include "platform/desktop/quit_signals.h"
 #include "platform/desktop/window_chores.h"
 #include "platform/startup.h"
-#include "platform/video/painter.h"
+#include "platform/video/framebuffer.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
 #include "toolkit/message_box.h"
@@ -65,10 +66,11 @@ std::string NoFramebuffer() {
 
 class GameLoop {
   public:
-    GameLoop(SDL_Window* sdlWindow, raster::Scale scale, std::unique_ptr<PictureDecode> menuAhead,
-             mix::SoundLibraryAhead& sounds)
+    GameLoop(SDL_Window* sdlWindow, raster::Scale scale,
+             std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
+          framebuffer_(sdlWindow),
           painter_(scale),
           scale_(scale),
           sounds_(sounds) {
@@ -304,9 +306,9 @@ class GameLoop {
         if (!window.NeedsRedraw() && !exposed_) return;
         // Shown again unchanged, the frame goes out as the window's framebuffer still holds it;
         // that fails when SDL has let go of the framebuffer (a new size), and it is drawn anew.
-        if (window.NeedsRedraw() || SDL_UpdateWindowSurface(sdlWindow_) != 0) {
-            SDL_Surface* framebuffer = SDL_GetWindowSurface(sdlWindow_);
-            if (framebuffer == nullptr) {
+        if (window.NeedsRedraw() || !framebuffer_.ShowAgain()) {
+            const std::optional<raster::Framebuffer> pixels = framebuffer_.Pixels();
+            if (!pixels) {
                 // Nothing can be shown (SDL has no framebuffer for an 8-bit display, for one):
                 // the game ends rather than run unseen.
                 std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer().c_str());
@@ -315,7 +317,7 @@ class GameLoop {
                 return;
             }
             if (exposed_) painter_.RedrawAll();
-            painter_.Paint(window, framebuffer);
+            painter_.Paint(window, *pixels);
             Present(painter_.Changed());
             window.Drawn();
         }
@@ -328,10 +330,8 @@ class GameLoop {
     }
 
     // Only what changed goes to the screen: all of it is 3 MiB to copy at 1x.
-    void Present(const std::vector<SDL_Rect>& changed) {
-        if (changed.empty()) return;
-        if (SDL_UpdateWindowSurfaceRects(sdlWindow_, changed.data(),
-                                         static_cast<int>(changed.size())) != 0) {
+    void Present(const std::vector<raster::Box>& changed) {
+        if (!framebuffer_.Show(changed)) {
             // The framebuffer went with a change of size: the next frame is drawn whole.
             painter_.RedrawAll();
             exposed_ = true;
@@ -357,7 +357,8 @@ class GameLoop {
 
     SDL_Window* sdlWindow_;
     WindowChores chores_;
-    Painter painter_;
+    WindowFramebuffer framebuffer_;
+    paint::Painter painter_;
     raster::Scale scale_;
     mix::SoundLibraryAhead& sounds_;
     TClockRandom random_;
@@ -379,7 +380,7 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds) {
+                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds) {
     GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
     return loop.Run();
 }

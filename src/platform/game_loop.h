@@ -11,15 +11,16 @@
 namespace plimbo::mix {
 class SoundLibraryAhead;
 }
+namespace plimbo::paint {
+class PictureDecode;
+}
 
 namespace plimbo::platform {
-
-class PictureDecode;
 
 // Runs the game in `sdlWindow`, drawn at `scale`, until it ends; returns the process's exit
 // status. `menuAhead`: the menu picture being made at `scale`, or nullptr; `sounds`: the sound
 // library being read.
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds);
+                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds);
 
 }  // namespace plimbo::platform

@@ -31,12 +31,12 @@
 #include <utility>
 
 #include "mix/sound_library_ahead.h"
+#include "paint/picture_decode.h"
 #include "platform/desktop/quit_signals.h"
 #include "platform/desktop/screen_guess.h"
 #include "platform/desktop/window_chores.h"
 #include "platform/desktop/x_errors.h"
 #include "platform/game_loop.h"
-#include "platform/video/picture_decode.h"
 #include "raster/artwork_size.h"
 #include "raster/scale.h"
 #include "toolkit/bitmap.h"
@@ -129,10 +129,11 @@ class SdlSession {
 
 // The menu picture made at `scale` on a thread of its own from here on; nullptr if its files
 // cannot be read, when it is made as any other picture (which says why).
-std::unique_ptr<PictureDecode> MenuAhead(raster::Scale scale) {
+std::unique_ptr<paint::PictureDecode> MenuAhead(raster::Scale scale) {
     try {
         const tk::Bitmap menu(artwork::Menu.AtOne, artwork::Menu.AtTwo, artwork::Menu.AtThree);
-        return std::make_unique<PictureDecode>(menu, raster::ArtworkSize::Natural(menu, scale));
+        return std::make_unique<paint::PictureDecode>(menu,
+                                                      raster::ArtworkSize::Natural(menu, scale));
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -162,7 +163,7 @@ int RunGame() {
     const raster::Scale guessed =
         guess->Size() ? raster::ScaleFor(guess->Size()->width, guess->Size()->height)
                       : raster::Scale();
-    std::unique_ptr<PictureDecode> menuAhead = MenuAhead(guessed);
+    std::unique_ptr<paint::PictureDecode> menuAhead = MenuAhead(guessed);
     mix::SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     guess.reset();

@@ -1,9 +1,9 @@
-#include "platform/video/text_cache.h"
+#include "paint/text_cache.h"
 
 #include <cstdio>
 #include <utility>
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
@@ -15,16 +15,7 @@ constexpr tk::Rgb kOutline{4, 26, 64};
 constexpr std::size_t kTextCacheSize = 256;
 constexpr std::size_t kTextCacheBytes = std::size_t{16} << 20;
 
-std::size_t BytesOf(const SDL_Surface* surface) {
-    return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-}
-
 }  // namespace
-
-TextCache::~TextCache() {
-    for (auto& [key, text] : texts_)
-        SDL_FreeSurface(text.surface);
-}
 
 const TextSheet* TextCache::Entry(std::string_view text, const tk::Font& font, tk::Rgb colour,
                                   int outline) {
@@ -44,21 +35,21 @@ const TextSheet* TextCache::Entry(std::string_view text, const tk::Font& font, t
     entry.lastFrame = clock_.frame;
     if (Face* lettering = fonts_.Get(font, scale_)) {
         // Coverage in alpha, the colour in every pixel: blended onto what lies below.
-        entry.surface = outline > 0
-                            ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline})
-                            : RenderLine(*lettering, text, colour);
+        std::string failure;
+        entry.surface =
+            outline > 0 ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline}, failure)
+                        : RenderLine(*lettering, text, colour, failure);
         if (entry.surface != nullptr) {
-            SDL_SetSurfaceBlendMode(entry.surface, SDL_BLENDMODE_BLEND);
             entry.serial = clock_.NewSerial();
-            entry.width = entry.surface->w;
-            entry.height = entry.surface->h;
-        } else {
-            std::fprintf(stderr, "Plimbo: text of %zu bytes: %s\n", text.size(), SDL_GetError());
+            entry.width = entry.surface->Width();
+            entry.height = entry.surface->Height();
+        } else if (!failure.empty()) {
+            std::fprintf(stderr, "Plimbo: text of %zu bytes: %s\n", text.size(), failure.c_str());
         }
     }
-    entry.bytes = key.size() + (entry.surface != nullptr ? BytesOf(entry.surface) : 0);
+    entry.bytes = key.size() + (entry.surface != nullptr ? entry.surface->Bytes() : 0);
     textBytes_ += entry.bytes;
-    const TextSheet& cached = texts_.emplace(std::move(key), entry).first->second;
+    const TextSheet& cached = texts_.emplace(std::move(key), std::move(entry)).first->second;
     return cached.surface != nullptr ? &cached : nullptr;
 }
 
@@ -66,7 +57,6 @@ void TextCache::ForgetOld() {
     if (texts_.size() <= kTextCacheSize && textBytes_ <= kTextCacheBytes) return;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.lastFrame < clock_.frame) {
-            SDL_FreeSurface(it->second.surface);
             textBytes_ -= it->second.bytes;
             it = texts_.erase(it);
         } else {
@@ -75,4 +65,4 @@ void TextCache::ForgetOld() {
     }
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

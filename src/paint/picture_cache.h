@@ -1,9 +1,7 @@
 // Pictures made into surfaces once and reused: built-in pictures from their artwork at the
-// size they are drawn (platform/video/artwork_surface.h), others from their pixels. Large
+// size they are drawn (paint/artwork_surface.h), others from their pixels. Large
 // pictures share a budget: those out of view are let go when a new one needs the room.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/video/frame_steps.h"
-#include "platform/video/picture_decode.h"
+#include "paint/frame_steps.h"
+#include "paint/picture_decode.h"
 #include "raster/scale.h"
+#include "raster/surface.h"
 #include "toolkit/bitmap.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 class PictureCache {
   public:
@@ -28,8 +27,8 @@ class PictureCache {
     // The picture's pixels at `width` x `height` screen pixels, with their serial: at its own
     // size, made at that size (from its artwork) or stretched to it (from its pixels).
     // nullptr when it cannot be made.
-    SDL_Surface* Surface(const tk::Image& image, bool transparent, int width, int height,
-                         std::uint64_t& serial);
+    const raster::Surface* Surface(const tk::Image& image, bool transparent, int width, int height,
+                                   std::uint64_t& serial);
     // Starts decoding a large opaque built-in picture into its surface on a thread of its
     // own, while the caller goes on; drawing it waits for the end of the decoding.
     void StartDecoding(const tk::Image& image);
@@ -46,13 +45,13 @@ class PictureCache {
     // ones as 0xAARRGGBB with the key colour fully transparent.
     // The same picture at another size than its own, made once for as long as it is drawn so.
     struct Sized {
-        SDL_Surface* surface = nullptr;
+        std::unique_ptr<raster::Surface> surface;
         std::uint64_t serial = 0;
         std::uint64_t lastFrame = 0;
     };
     struct Sheet {
-        SDL_Surface* surface = nullptr;  // at its own size at the scale
-        std::uint64_t serial = 0;        // never given to another sheet
+        std::unique_ptr<raster::Surface> surface;  // at its own size at the scale
+        std::uint64_t serial = 0;                  // never given to another sheet
         std::uint64_t lastFrame = 0;
         bool large = false;
         std::vector<Sized> sized;  // the last few other sizes it was drawn at
@@ -72,10 +71,8 @@ class PictureCache {
     bool MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet);
     // The sheet's pixels at `width` x `height` screen pixels: the sheet itself, or the picture
     // made at that size (from its artwork) or stretched to it (from its pixels).
-    SDL_Surface* AtSize(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet, int width,
-                        int height, std::uint64_t& serial);
-    // A picture of pixels stretched (or squeezed) to that size.
-    static SDL_Surface* Stretch(SDL_Surface* own, int width, int height);
+    const raster::Surface* AtSize(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet,
+                                  int width, int height, std::uint64_t& serial);
     // Lets go of the large sheets not drawn in this frame, least recently drawn first,
     // until `wanted` more bytes stay within the budget.
     void MakeRoomFor(std::size_t wanted);
@@ -90,4 +87,4 @@ class PictureCache {
     std::unique_ptr<PictureDecode> ahead_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

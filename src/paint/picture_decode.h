@@ -1,16 +1,16 @@
 // A large built-in picture decoded ahead, on a thread of its own ("plimbo-decode").
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "raster/artwork_size.h"
+#include "raster/surface.h"
 #include "toolkit/bitmap.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 // A large opaque built-in picture made into its surface on a thread of its own while the
 // caller goes on: the menu picture, all of the first frame, is made while SDL starts up.
@@ -28,15 +28,15 @@ class PictureDecode {
     std::size_t Bytes() const;
     // Waits for the end: the surface, from now on the caller's, or nullptr with the reason
     // in `failure`.
-    SDL_Surface* Take(std::string& failure);
+    std::unique_ptr<raster::Surface> Take(std::string& failure);
 
   private:
     tk::Bitmap bitmap_;  // the files, never their pixels
     raster::ArtworkSize size_;
     tk::PictureFile file_;
-    SDL_Surface* surface_ = nullptr;  // the thread's until it ends
+    std::unique_ptr<raster::Surface> surface_;  // the thread's until it ends
     std::string failure_;
     std::thread making_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,13 +1,11 @@
-// Draws the window's component tree into an SDL surface, the window's framebuffer: stacking
+// Draws the window's component tree into the screen's pixels, the window's framebuffer: stacking
 // order, clipping to parents, colour-key transparency, all at the screen's scale (1.40 on a
 // screen of 1920 x 1080; raster/scale.h). Bitmaps and texts become surfaces once and are
-// reused (platform/video/picture_cache.h, text_cache.h); built-in pictures are made from
-// their artwork at the size they are drawn (platform/video/artwork_surface.h), texts by
+// reused (paint/picture_cache.h, text_cache.h); built-in pictures are made from
+// their artwork at the size they are drawn (paint/artwork_surface.h), texts by
 // FreeType at the scaled size. A frame is first written down as its drawing steps and drawn
-// only where it differs from the last frame (platform/video/frame_steps.h).
+// only where it differs from the last frame (paint/frame_steps.h).
 #pragma once
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/video/frame_steps.h"
-#include "platform/video/picture_cache.h"
-#include "platform/video/picture_decode.h"
-#include "platform/video/text_cache.h"
+#include "paint/frame_steps.h"
+#include "paint/picture_cache.h"
+#include "paint/picture_decode.h"
+#include "paint/text_cache.h"
 #include "raster/scale.h"
+#include "raster/surface.h"
 #include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 class Painter {
   public:
@@ -40,7 +39,7 @@ class Painter {
     // Draws one frame into `target`, which still holds the last one: only where it differs
     // from that (all of it the first time, after RedrawAll, or when the target is another or
     // of another size). Sending it to the screen is the caller's.
-    void Paint(const tk::Window& window, SDL_Surface* target);
+    void Paint(const tk::Window& window, const raster::Framebuffer& target);
     // Makes the surfaces a component and its shown children need, as if it were shown, so
     // that its first showing costs no more than the next ones. Draws nothing.
     void MakeSurfacesFor(const tk::Component& component);
@@ -56,10 +55,10 @@ class Painter {
     void RedrawAll() { steps_.RedrawAll(); }
     // Where the last Paint drew, in screen pixels, none overlapping: empty when the frame
     // looked as the one before.
-    const std::vector<SDL_Rect>& Changed() const { return steps_.Changed(); }
+    const std::vector<raster::Box>& Changed() const { return steps_.Changed(); }
 
     // The size of a caption in a font, in window pixels (rounded up).
-    SDL_Point TextSize(const std::string& text, const tk::Font& font);
+    raster::Point TextSize(const std::string& text, const tk::Font& font);
     // How a message box lays out its text: the width of a line and the height of lines, in
     // window pixels (rounded up), measured without drawing.
     tk::TextMetrics Metrics();
@@ -92,14 +91,15 @@ class Painter {
     void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
     // Copies a whole surface onto `at`, in screen pixels, of its own size.
-    void Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at, const tk::Rect& clip);
+    void Copy(const raster::Surface& surface, std::uint64_t serial, const raster::Box& at,
+              const tk::Rect& clip);
     // Writes down a fill of `to` (screen pixels).
-    void FillStep(const SDL_Rect& to, tk::Rgb colour);
+    void FillStep(const raster::Box& to, tk::Rgb colour);
     // Draws a caption with its top-left corner at (x, y) in screen pixels, as far as `clip`
     // lets it show; returns the size of what was drawn, in screen pixels.
     // With `outline`, a dark edge that many screen pixels wide round it (past the corner).
-    SDL_Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
-                   const tk::Rect& clip, int outline = 0);
+    raster::Point Text(const std::string& text, const tk::Font& font, tk::Rgb colour, int x, int y,
+                       const tk::Rect& clip, int outline = 0);
     // How wide the outline of an outlined text in this font is drawn, in screen pixels.
     int OutlineOf(const tk::Font& font) const;
     // The text drawn once and cached (TextCache::Entry).
@@ -107,7 +107,7 @@ class Painter {
                                int outline = 0) {
         return texts_.Entry(text, font, colour, outline);
     }
-    SDL_Rect OnScreen(const tk::Rect& rect) const;
+    raster::Box OnScreen(const tk::Rect& rect) const;
 
     raster::Scale scale_;
     PaintClock clock_;
@@ -116,4 +116,4 @@ class Painter {
     FrameSteps steps_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -8,21 +8,22 @@
 // see-through colour.
 #pragma once
 
-#include <SDL.h>
-
+#include <memory>
 #include <string>
 
 #include "raster/artwork_size.h"
+#include "raster/surface.h"
 #include "toolkit/bitmap.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
-// The surface of a built-in picture at that size. Opaque: one byte a pixel with the palette
-// when its rendering has one (the large pictures), otherwise in the screen's format, with
-// SDL_BLENDMODE_NONE. See-through (`seeThrough`): ARGB8888 blended, transparent where the
-// picture's coverage or, for artwork without one, its see-through colour leaves it out.
-// nullptr, with the reason in `failure`, when it cannot be made.
-SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const raster::ArtworkSize& size,
-                                bool seeThrough, std::string& failure);
+// The surface of a built-in picture at that size. Opaque: indexed with the palette when its
+// rendering has one (the large pictures), otherwise in the screen's format. See-through
+// (`seeThrough`): blended, transparent where the picture's coverage or, for artwork without
+// one, its see-through colour leaves it out. nullptr, with the reason in `failure`, when it
+// cannot be made.
+std::unique_ptr<raster::Surface> MakeArtworkSurface(const tk::Bitmap& bitmap,
+                                                    const raster::ArtworkSize& size,
+                                                    bool seeThrough, std::string& failure);
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -9,7 +9,7 @@
 #include "raster/scale.h"
 #include "toolkit/window.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 class OffscreenCanvas {
   public:
@@ -43,4 +43,4 @@ class OffscreenCanvas {
     std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -3,13 +3,13 @@
 // press does not cost a whole screen of pixels drawn and sent to the display.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace plimbo::platform {
+#include "raster/surface.h"
+
+namespace plimbo::paint {
 
 // What the painter's caches share: the frame being drawn (the last one, between frames) and
 // the serials of the surfaces they make, each never given to another surface, as a surface
@@ -23,11 +23,11 @@ struct PaintClock {
 // One drawing step of a frame: a fill of `clip` (screen pixels) with `colour`, or a copy
 // onto `clip` of the surface's pixels of the same size from `from` on.
 struct Step {
-    SDL_Surface* surface = nullptr;  // nullptr: a fill
-    std::uint64_t serial = 0;        // the surface's: the same pointer may be a new one
+    const raster::Surface* surface = nullptr;  // nullptr: a fill
+    std::uint64_t serial = 0;                  // the surface's: the same pointer may be a new one
     std::uint32_t colour = 0;
-    SDL_Point from{};
-    SDL_Rect clip{};
+    raster::Point from{};
+    raster::Box clip{};
     bool opaque = true;  // hides all that lies under `clip`
     // Steps that look the same: of the same surface (by serial) or colour, in one place.
     bool operator==(const Step& other) const;
@@ -45,26 +45,26 @@ class FrameSteps {
     // Draws the frame into `target`, which still holds the last one: only where it differs
     // from that (all of it the first time, after RedrawAll, or when the target is another or
     // of another size). The frame is then the last one.
-    void Finish(SDL_Surface* target);
+    void Finish(const raster::Framebuffer& target);
     // The next frame is drawn whole: the target has lost what it showed.
     void RedrawAll() { redrawAll_ = true; }
     // Where the last frame was drawn, in screen pixels, none overlapping: empty when it looked
     // as the one before.
-    const std::vector<SDL_Rect>& Changed() const { return changed_; }
+    const std::vector<raster::Box>& Changed() const { return changed_; }
 
   private:
     // Where this frame's steps differ from the last frame's, into changed_.
     void FindChanges(int width, int height);
-    void AddChange(SDL_Rect rect, const SDL_Rect& screen);
+    void AddChange(raster::Box rect, const raster::Box& screen);
     // Carries out this frame's steps within `area` of the target.
-    void Draw(SDL_Surface* target, const SDL_Rect& area);
+    void Draw(const raster::Framebuffer& target, const raster::Box& area);
 
     std::vector<Step> steps_;      // this frame's
     std::vector<Step> lastSteps_;  // the frame on the target
-    std::vector<SDL_Rect> changed_;
-    const SDL_Surface* lastTarget_ = nullptr;
-    SDL_Point lastSize_{-1, -1};  // of the target, at the last frame
+    std::vector<raster::Box> changed_;
+    const std::uint32_t* lastTarget_ = nullptr;  // the target's pixels at the last frame
+    raster::Point lastSize_{-1, -1};             // and its size
     bool redrawAll_ = true;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

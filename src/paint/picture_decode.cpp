@@ -1,12 +1,12 @@
-#include "platform/video/picture_decode.h"
+#include "paint/picture_decode.h"
 
 #include <pthread.h>
 
 #include <utility>
 
-#include "platform/video/artwork_surface.h"
+#include "paint/artwork_surface.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 PictureDecode::PictureDecode(const tk::Bitmap& bitmap, const raster::ArtworkSize& size)
     : bitmap_(bitmap), size_(size) {
@@ -25,17 +25,16 @@ PictureDecode::PictureDecode(const tk::Bitmap& bitmap, const raster::ArtworkSize
 
 PictureDecode::~PictureDecode() {
     if (making_.joinable()) making_.join();
-    SDL_FreeSurface(surface_);
 }
 
 std::size_t PictureDecode::Bytes() const {
     return file_.data != nullptr ? raster::ArtworkBytes(bitmap_, size_, false) : 0;
 }
 
-SDL_Surface* PictureDecode::Take(std::string& failure) {
+std::unique_ptr<raster::Surface> PictureDecode::Take(std::string& failure) {
     if (making_.joinable()) making_.join();
     failure = failure_;
-    return std::exchange(surface_, nullptr);
+    return std::move(surface_);
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,4 +1,4 @@
-#include "platform/video/artwork_surface.h"
+#include "paint/artwork_surface.h"
 
 #include <pixman.h>
 
@@ -15,22 +15,15 @@
 #include "raster/rows_ahead.h"
 #include "toolkit/png.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
 using raster::ArtworkSize;
 using tk::Rgb;
 
-// Opaque pictures are in the format of the window's framebuffer on X11 desktops, so that
-// drawing one is a copy of rows.
-constexpr Uint32 kOpaqueFormat = SDL_PIXELFORMAT_RGB888;
-constexpr Uint32 kSeeThroughFormat = SDL_PIXELFORMAT_ARGB8888;
-
-std::uint32_t* RowOf(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
+using raster::PixelFormat;
+using raster::Surface;
 
 constexpr std::uint32_t Pack(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
@@ -40,16 +33,6 @@ constexpr std::uint32_t Pack(Rgb c) {
 // reduces what is decoded: the two take about as long (at 2.80, the 3x menu picture's 7
 // million pixels in 39 ms on one thread, 22 on two).
 constexpr std::size_t kDecodedAhead = std::size_t{1} << 20;  // pixels
-
-SDL_Surface* NewSurface(int width, int height, Uint32 format, std::string& failure) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, width, height, SDL_BITSPERPIXEL(format) == 8 ? 8 : 32, format);
-    if (surface == nullptr) {
-        failure = "picture " + std::to_string(width) + "x" + std::to_string(height) + ": " +
-                  SDL_GetError();
-    }
-    return surface;
-}
 
 // Decodes the rendering and hands its rows on, as 32-bit pixels in the 0xAARRGGBB pixman
 // reads: opaque ones as they are, see-through ones premultiplied.
@@ -92,22 +75,21 @@ void FeedRows(const tk::Bitmap& bitmap, const tk::PictureFile& file, std::span<c
 
 // The rendering as it stands into the surface, which has its size.
 void DecodeWhole(const tk::Bitmap& bitmap, const tk::PictureFile& file,
-                 std::span<const Rgb> palette, bool seeThrough, SDL_Surface* into) {
-    const int height = into->h;
+                 std::span<const Rgb> palette, bool seeThrough, Surface& into) {
+    const int height = into.Height();
+    const int width = into.Width();
     if (!seeThrough && !palette.empty()) {
         tk::DecodePngIndexed(file, [&](int y, const std::uint8_t* from) {
             if (y >= height) return;
-            std::memcpy(static_cast<std::uint8_t*>(into->pixels) +
-                            static_cast<std::ptrdiff_t>(y) * into->pitch,
-                        from, static_cast<std::size_t>(into->w));
+            std::memcpy(into.IndexRow(y), from, static_cast<std::size_t>(width));
         });
         return;
     }
     if (seeThrough && bitmap.Coverage()) {
         tk::DecodePngRgba(file, [&](int y, const std::uint8_t* from) {
             if (y >= height) return;
-            std::uint32_t* to = RowOf(into, y);
-            for (int x = 0; x < into->w; ++x) {
+            std::uint32_t* to = into.Row(y);
+            for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = from + 4 * x;
                 to[x] = p[3] == 0 ? 0
                                   : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
@@ -118,16 +100,16 @@ void DecodeWhole(const tk::Bitmap& bitmap, const tk::PictureFile& file,
     }
     tk::DecodePng(file, [&](int y, const Rgb* from) {
         if (y >= height) return;
-        std::uint32_t* to = RowOf(into, y);
-        for (int x = 0; x < into->w; ++x)
+        std::uint32_t* to = into.Row(y);
+        for (int x = 0; x < width; ++x)
             to[x] = Pack(from[x]);
     });
     if (seeThrough) {
         // The key is known once the last row is in: the see-through pixels go in a second pass.
-        const std::uint32_t key = RowOf(into, height - 1)[0];
+        const std::uint32_t key = into.Row(height - 1)[0];
         for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = RowOf(into, y);
-            for (int x = 0; x < into->w; ++x) {
+            std::uint32_t* row = into.Row(y);
+            for (int x = 0; x < width; ++x) {
                 if (row[x] == key) row[x] = 0;
             }
         }
@@ -136,8 +118,8 @@ void DecodeWhole(const tk::Bitmap& bitmap, const tk::PictureFile& file,
 
 }  // namespace
 
-SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& size, bool seeThrough,
-                                std::string& failure) {
+std::unique_ptr<Surface> MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& size,
+                                            bool seeThrough, std::string& failure) {
     const int k = raster::RenderingFor(bitmap, size);
     if (k == 0) {
         failure = "picture without artwork";
@@ -146,24 +128,21 @@ SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& siz
     const tk::PictureFile& file = *bitmap.Artwork(k);
     const std::span<const Rgb> palette = bitmap.Palette(k);
     const bool paletted = !seeThrough && !palette.empty();
-    const Uint32 format = paletted     ? Uint32{SDL_PIXELFORMAT_INDEX8}
-                          : seeThrough ? kSeeThroughFormat
-                                       : kOpaqueFormat;
-    SDL_Surface* surface = NewSurface(size.width, size.height, format, failure);
+    const PixelFormat format = paletted     ? PixelFormat::kIndexed
+                               : seeThrough ? PixelFormat::kSeeThrough
+                                            : PixelFormat::kOpaque;
+    std::unique_ptr<Surface> surface = Surface::Make(size.width, size.height, format, failure);
     if (surface == nullptr) return nullptr;
     if (paletted) {
-        std::vector<SDL_Color> colours;
-        for (const Rgb c : palette)
-            colours.push_back({c.r, c.g, c.b, 255});
-        SDL_SetPaletteColors(surface->format->palette, colours.data(), 0,
-                             static_cast<int>(colours.size()));
+        for (std::size_t c = 0; c < palette.size() && c < surface->Palette().size(); ++c)
+            surface->Palette()[c] = Pack(palette[c]);
     }
     try {
         const bool asRendered = size.across * k == size.acrossPer &&
                                 size.down * k == size.downPer && size.width == k * bitmap.Width() &&
                                 size.height == k * bitmap.Height();
         if (asRendered) {
-            DecodeWhole(bitmap, file, palette, seeThrough, surface);
+            DecodeWhole(bitmap, file, palette, seeThrough, *surface);
         } else {
             std::unique_ptr<raster::PaletteDither> dither;
             if (paletted) dither = std::make_unique<raster::PaletteDither>(palette, size.width);
@@ -172,16 +151,13 @@ SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& siz
                 k * bitmap.Width(), k * bitmap.Height(), size, k, samples,
                 [&](int y, const std::uint32_t* row) {
                     if (dither) {
-                        dither->Row(y, row,
-                                    static_cast<std::uint8_t*>(surface->pixels) +
-                                        static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                        dither->Row(y, row, surface->IndexRow(y));
                     } else if (seeThrough) {
-                        std::uint32_t* to = RowOf(surface, y);
+                        std::uint32_t* to = surface->Row(y);
                         for (int x = 0; x < size.width; ++x)
                             to[x] = raster::Straight(row[x]);
                     } else {
-                        std::memcpy(RowOf(surface, y), row,
-                                    static_cast<std::size_t>(size.width) * 4);
+                        std::memcpy(surface->Row(y), row, static_cast<std::size_t>(size.width) * 4);
                     }
                 });
             const auto feed = [&](const std::function<void(int, const std::uint32_t*)>& row) {
@@ -198,11 +174,9 @@ SDL_Surface* MakeArtworkSurface(const tk::Bitmap& bitmap, const ArtworkSize& siz
         }
     } catch (const std::exception& error) {
         failure = error.what();
-        SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_SetSurfaceBlendMode(surface, seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     return surface;
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/video/canvas.h"
-#include "platform/video/painter.h"
+#include "paint/canvas.h"
+#include "paint/painter.h"
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
@@ -20,7 +21,7 @@
 #include "toolkit/window.h"
 #include "ui/pictures.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 namespace {
 
 using raster::ArtworkSize;
@@ -482,9 +483,7 @@ TEST(PictureDecode, ADamagedFileGivesNoPictureAndSaysWhy) {
         SCOPED_TRACE(s.Factor());
         PictureDecode decode(*bitmap, ArtworkSize::Natural(*bitmap, s));
         std::string why;
-        SDL_Surface* surface = decode.Take(why);
-        EXPECT_EQ(surface, nullptr);
-        SDL_FreeSurface(surface);
+        EXPECT_EQ(decode.Take(why), nullptr);
         EXPECT_NE(why.find("built-in picture"), std::string::npos) << why;
     }
 }
@@ -611,9 +610,9 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
 }
 
 }  // namespace
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 namespace {
 
 // The scales of screens between whole numbers: 1.40 (1920 x 1080), 1.85 (2560 x 1440) and
@@ -968,4 +967,4 @@ TEST_P(PainterBetweenScales, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) 
 }
 
 }  // namespace
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -8,27 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "paint/text_lines.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 namespace {
 
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+using Surface = std::unique_ptr<raster::Surface>;
 
 Surface Render(Face& face, const std::string& text, tk::Rgb colour = tk::kWhite) {
-    return {RenderLine(face, text, colour), &SDL_FreeSurface};
+    std::string failure;
+    Surface line = RenderLine(face, text, colour, failure);
+    EXPECT_EQ(failure, "");
+    return line;
 }
 
-std::uint32_t PixelAt(const SDL_Surface& s, int x, int y) {
-    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) +
-                                                  y * s.pitch)[x];
+std::uint32_t PixelAt(const raster::Surface& s, int x, int y) {
+    return s.Row(y)[x];
 }
 
 // Columns of the surface with any coverage, left to right.
-std::vector<bool> InkedColumns(const SDL_Surface& s) {
-    std::vector<bool> columns(static_cast<std::size_t>(s.w));
-    for (int y = 0; y < s.h; ++y) {
-        for (int x = 0; x < s.w; ++x)
+std::vector<bool> InkedColumns(const raster::Surface& s) {
+    std::vector<bool> columns(static_cast<std::size_t>(s.Width()));
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x)
             columns[static_cast<std::size_t>(x)] =
                 columns[static_cast<std::size_t>(x)] || (PixelAt(s, x, y) >> 24) != 0;
     }
@@ -84,11 +86,11 @@ TEST_F(FontsTest, LinesAreAsHighAsTheFaceWithTheBaselineAtItsAscent) {
         EXPECT_EQ(LineHeight(face), c.height);
         const Surface line = Render(face, "Hpg");
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->h, c.height);
+        EXPECT_EQ(line->Height(), c.height);
         // The H stands on the baseline; the p and g reach below it.
         bool inkOnBaseline = false;
         bool inkJustBelow = false;
-        for (int x = 0; x < line->w / 4; ++x) {
+        for (int x = 0; x < line->Width() / 4; ++x) {
             inkOnBaseline = inkOnBaseline || (PixelAt(*line, x, c.ascent - 1) >> 24) > 128;
             inkJustBelow = inkJustBelow || (PixelAt(*line, x, c.ascent + 1) >> 24) > 0;
         }
@@ -104,12 +106,12 @@ TEST_F(FontsTest, ALineIsItsColourEverywhereWithCoverageInAlpha) {
     Face& face = Get("Comic Sans MS", 16, true);
     const Surface line = Render(face, "Score 120", {255, 200, 16});
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(line->Format(), raster::PixelFormat::kSeeThrough);
     int full = 0;
     int partial = 0;
     int none = 0;
-    for (int y = 0; y < line->h; ++y) {
-        for (int x = 0; x < line->w; ++x) {
+    for (int y = 0; y < line->Height(); ++y) {
+        for (int x = 0; x < line->Width(); ++x) {
             const std::uint32_t p = PixelAt(*line, x, y);
             ASSERT_EQ(p & 0xffffff, 0xffc810u) << x << "," << y;
             const std::uint32_t alpha = p >> 24;
@@ -131,8 +133,8 @@ TEST_F(FontsTest, FixedPitchRowsAreAsWideAsTheirCharactersDesignedWidths) {
     const Surface two = Render(Get("Courier", 16, false, false, 2), row);
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
-    EXPECT_NEAR(one->w, 24 * 9.6, 2.0);
-    EXPECT_NEAR(two->w, 24 * 19.2, 3.0);
+    EXPECT_NEAR(one->Width(), 24 * 9.6, 2.0);
+    EXPECT_NEAR(two->Width(), 24 * 19.2, 3.0);
     // At a scale between whole numbers, the face opens at its scaled size, 22.4 pixels at
     // 1.40: a row as wide as the characters' widths at that size, not at 22 or 23.
     Face* scaled =
@@ -140,7 +142,7 @@ TEST_F(FontsTest, FixedPitchRowsAreAsWideAsTheirCharactersDesignedWidths) {
     ASSERT_NE(scaled, nullptr);
     const Surface between = Render(*scaled, row);
     ASSERT_NE(between, nullptr);
-    EXPECT_NEAR(between->w, 24 * 9.6 * 1.4, 2.5);
+    EXPECT_NEAR(between->Width(), 24 * 9.6 * 1.4, 2.5);
     EXPECT_NEAR(LineHeight(*scaled), 19 * 1.4, 1.0);
 }
 
@@ -148,10 +150,10 @@ TEST_F(FontsTest, SpacesHaveWidthAndAnEmptyLineHasNoSurface) {
     Face& face = Get("MS Sans Serif", 11);
     const Surface space = Render(face, " ");
     ASSERT_NE(space, nullptr);
-    EXPECT_GT(space->w, 1);
+    EXPECT_GT(space->Width(), 1);
     const Surface three = Render(face, "   ");
     ASSERT_NE(three, nullptr);
-    EXPECT_GE(three->w, 3 * space->w - 2);
+    EXPECT_GE(three->Width(), 3 * space->Width() - 2);
     EXPECT_EQ(Render(face, ""), nullptr);
 }
 
@@ -163,7 +165,7 @@ TEST_F(FontsTest, MissingCharactersAndBrokenBytesShowAsABoxNotNothing) {
     const Surface han = Render(face, "\xe4\xb8\xad");
     ASSERT_NE(snowman, nullptr);
     ASSERT_NE(han, nullptr);
-    EXPECT_EQ(snowman->w, han->w);
+    EXPECT_EQ(snowman->Width(), han->Width());
     const std::vector<bool> ink = InkedColumns(*snowman);
     EXPECT_GT(std::count(ink.begin(), ink.end(), true), 3);
     // A lone continuation byte, a cut sequence and an over-long one each take the place of
@@ -172,8 +174,8 @@ TEST_F(FontsTest, MissingCharactersAndBrokenBytesShowAsABoxNotNothing) {
         SCOPED_TRACE(broken);
         const Surface line = Render(face, broken);
         ASSERT_NE(line, nullptr);
-        EXPECT_GT(line->w, Render(face, "x")->w);
-        EXPECT_LT(line->w, Render(face, "xxxxx")->w) << "one stand-in, not one a byte";
+        EXPECT_GT(line->Width(), Render(face, "x")->Width());
+        EXPECT_LT(line->Width(), Render(face, "xxxxx")->Width()) << "one stand-in, not one a byte";
     }
 }
 
@@ -182,9 +184,9 @@ TEST_F(FontsTest, AVeryLongLineIsCutAtItsWidestNotAllocatedWhole) {
     // 100,000 wide characters would be about 4 million pixels wide.
     const Surface line = Render(face, std::string(100000, 'W'));
     ASSERT_NE(line, nullptr);
-    EXPECT_LE(line->w, 32768);
-    EXPECT_GT(line->w, 30000);
+    EXPECT_LE(line->Width(), 32768);
+    EXPECT_GT(line->Width(), 30000);
 }
 
 }  // namespace
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,6 +1,7 @@
-#include "platform/video/painter.h"
+#include "paint/painter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <utility>
@@ -8,7 +9,7 @@
 
 #include "utf8/utf8.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
@@ -40,11 +41,11 @@ Painter::Painter(raster::Scale scale) : scale_(scale) {}
 
 Painter::~Painter() = default;
 
-void Painter::Paint(const tk::Window& window, SDL_Surface* target) {
+void Painter::Paint(const tk::Window& window, const raster::Framebuffer& target) {
     ++clock_.frame;
     steps_.Begin();
-    const int width = target->w;
-    const int height = target->h;
+    const int width = target.width;
+    const int height = target.height;
     if (const tk::Component* box = window.Closed() ? window.Modal() : nullptr) {
         // The window is gone but for its last message box, which lies over the whole screen.
         FillStep({0, 0, width, height}, tk::kBlack);
@@ -128,7 +129,7 @@ void Painter::PaintShown(const tk::Component& component, int left, int top, cons
     Rect box = Offset(component.DrawRect(), left, top);
     const auto* label = dynamic_cast<const tk::Label*>(&component);
     if (label != nullptr && label->GetLook().sizesToText) {
-        const SDL_Point size = TextSize(label->Caption(), label->GetFont());
+        const raster::Point size = TextSize(label->Caption(), label->GetFont());
         box.width = size.x;
         box.height = size.y;
     }
@@ -175,8 +176,8 @@ void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Re
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
     const bool transparent = picture.Transparent();
     std::uint64_t serial = 0;
-    SDL_Surface* pixels = nullptr;
-    SDL_Rect on{};
+    const raster::Surface* pixels = nullptr;
+    raster::Box on{};
     if (picture.GetLook().stretched) {
         on = OnScreen(box);
         pixels = pictures_.Surface(image, transparent, on.w, on.h, serial);
@@ -188,13 +189,13 @@ void Painter::PaintPicture(const tk::Picture& picture, const Rect& box, const Re
               scale_.Covering(image->Height())};
         pixels = pictures_.Surface(image, transparent, on.w, on.h, serial);
     }
-    if (pixels != nullptr) Copy(pixels, serial, on, clip);
+    if (pixels != nullptr) Copy(*pixels, serial, on, clip);
 }
 
 void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& clip) {
     const auto& look = label.GetLook();
     if (!look.transparent) Fill(box, label.Colour(), clip);
-    const SDL_Rect on = OnScreen(box);
+    const raster::Box on = OnScreen(box);
     int x = on.x;
     if (look.centred) {
         const TextSheet* text = TextEntry(utf8::Head(label.Caption(), kLongestCaption),
@@ -217,7 +218,7 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     const tk::Font& font = edit.GetFont();
     const TextSheet* sample = TextEntry("Ag", font, font.colour);
     const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
-    const SDL_Rect on = OnScreen(box);
+    const raster::Box on = OnScreen(box);
     int x = scale_.ToScreen(box.left + 3);
     const int y = on.y + (on.h - textHeight) / 2;
     const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
@@ -229,15 +230,14 @@ void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect&
     if (const TextSheet* entry = TextEntry(utf8::Tail(edit.Text(), CharactersShown(room)), font,
                                            enabled ? font.colour : kDisabledText)) {
         if (entry->width > room) x += room - entry->width;
-        Copy(entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
+        Copy(*entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
         width = entry->width;
     }
     if (&edit == edit.Owner().Focus()) {
         // The caret, one window pixel wide.
-        const SDL_Rect caret{x + width, y, scale_.Line(), textHeight};
-        const SDL_Rect within = OnScreen(textClip);
-        SDL_Rect shown;
-        if (SDL_IntersectRect(&caret, &within, &shown)) FillStep(shown, tk::kBlack);
+        const raster::Box caret{x + width, y, scale_.Line(), textHeight};
+        const raster::Box shown = caret.Intersect(OnScreen(textClip));
+        if (!shown.Empty()) FillStep(shown, tk::kBlack);
     }
 }
 
@@ -248,7 +248,7 @@ void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect&
     const tk::Font& font = button.GetFont();
     const tk::Rgb colour = button.Enabled() ? font.colour : kDisabledText;
     if (const TextSheet* text = TextEntry(button.Caption(), font, colour)) {
-        const SDL_Rect on = OnScreen(box);
+        const raster::Box on = OnScreen(box);
         Text(button.Caption(), font, colour, on.x + (on.w - text->width) / 2,
              on.y + (on.h - text->height) / 2, clip);
     }
@@ -290,7 +290,7 @@ void Painter::Fill(const Rect& rect, Rgb colour, const Rect& clip) {
     FillStep(OnScreen(r), colour);
 }
 
-void Painter::FillStep(const SDL_Rect& to, Rgb colour) {
+void Painter::FillStep(const raster::Box& to, Rgb colour) {
     Step step;
     step.colour = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
     step.clip = to;
@@ -306,23 +306,21 @@ void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {
     Fill({right, rect.top, 1, rect.height}, dark, clip);
 }
 
-void Painter::Copy(SDL_Surface* surface, std::uint64_t serial, const SDL_Rect& at,
+void Painter::Copy(const raster::Surface& surface, std::uint64_t serial, const raster::Box& at,
                    const Rect& clip) {
-    SDL_assert(at.w == surface->w && at.h == surface->h);
-    const SDL_Rect within = OnScreen(clip);
+    assert(at.w == surface.Width() && at.h == surface.Height());
     Step step;
-    if (!SDL_IntersectRect(&at, &within, &step.clip)) return;
-    step.surface = surface;
+    step.clip = at.Intersect(OnScreen(clip));
+    if (step.clip.Empty()) return;
+    step.surface = &surface;
     step.serial = serial;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetSurfaceBlendMode(surface, &blend);
-    step.opaque = blend == SDL_BLENDMODE_NONE;
+    step.opaque = surface.Opaque();
     // Only the part shown.
     step.from = {step.clip.x - at.x, step.clip.y - at.y};
     steps_.Add(step);
 }
 
-SDL_Rect Painter::OnScreen(const Rect& rect) const {
+raster::Box Painter::OnScreen(const Rect& rect) const {
     // Each edge to its own nearest screen pixel: boxes that meet in the window meet on the
     // screen.
     const int left = scale_.ToScreen(rect.left);
@@ -331,7 +329,7 @@ SDL_Rect Painter::OnScreen(const Rect& rect) const {
             scale_.ToScreen(rect.top + rect.height) - top};
 }
 
-SDL_Point Painter::TextSize(const std::string& text, const tk::Font& font) {
+raster::Point Painter::TextSize(const std::string& text, const tk::Font& font) {
     const auto inWindow = [&](int screen) { return scale_.WindowLength(screen); };
     if (const TextSheet* entry = TextEntry(utf8::Head(text, kLongestCaption), font, font.colour)) {
         return {inWindow(entry->width), inWindow(entry->height)};
@@ -352,13 +350,13 @@ tk::TextMetrics Painter::Metrics() {
             }};
 }
 
-SDL_Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
-                        const Rect& clip, int outline) {
+raster::Point Painter::Text(const std::string& text, const tk::Font& font, Rgb colour, int x, int y,
+                            const Rect& clip, int outline) {
     const int shown = scale_.ToScreen(clip.left + clip.width) - x;  // screen pixels
     const TextSheet* entry =
         TextEntry(utf8::Head(text, CharactersShown(shown)), font, colour, outline);
     if (entry == nullptr) return {0, 0};
-    Copy(entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
+    Copy(*entry->surface, entry->serial, {x - outline, y - outline, entry->width, entry->height},
          clip);
     return {entry->width, entry->height};
 }
@@ -369,4 +367,4 @@ int Painter::OutlineOf(const tk::Font& font) const {
     return std::max<int>(1, static_cast<int>((pixels + 6) / 13));
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,6 +1,4 @@
-#include "platform/video/canvas.h"
-
-#include <SDL.h>
+#include "paint/canvas.h"
 
 #include <cassert>
 #include <cstdint>
@@ -8,31 +6,35 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/video/painter.h"
+#include "paint/painter.h"
+#include "raster/surface.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
-SDL_Surface* MakeSurface(int width, int height) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (surface == nullptr) {
-        throw std::runtime_error(std::string("offscreen surface: ") + SDL_GetError());
-    }
-    return surface;
+std::unique_ptr<raster::Surface> MakeScreen(int width, int height) {
+    std::string failure;
+    std::unique_ptr<raster::Surface> screen =
+        raster::Surface::Make(width, height, raster::PixelFormat::kOpaque, failure);
+    if (screen == nullptr) throw std::runtime_error("offscreen canvas: " + failure);
+    return screen;
 }
 
 }  // namespace
 
-// In the format of the window's framebuffer on X11 desktops.
+// Pixels as the window's framebuffer holds them on X11 desktops.
 struct OffscreenCanvas::Parts {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
+    std::unique_ptr<raster::Surface> screen;
     Painter painter;
 
     Parts(int width, int height, raster::Scale scale)
-        : surface(MakeSurface(scale.ToScreen(width), scale.ToScreen(height)), &SDL_FreeSurface),
-          painter(scale) {}
+        : screen(MakeScreen(scale.ToScreen(width), scale.ToScreen(height))), painter(scale) {}
+
+    raster::Framebuffer Framebuffer() {
+        return {screen->Row(0), screen->Width(), screen->Height(),
+                static_cast<std::ptrdiff_t>(screen->Width() * sizeof(std::uint32_t))};
+    }
 };
 
 OffscreenCanvas::OffscreenCanvas(int width, int height, raster::Scale scale)
@@ -41,7 +43,7 @@ OffscreenCanvas::OffscreenCanvas(int width, int height, raster::Scale scale)
 OffscreenCanvas::~OffscreenCanvas() = default;
 
 void OffscreenCanvas::Draw(const tk::Window& window) {
-    parts_->painter.Paint(window, parts_->surface.get());
+    parts_->painter.Paint(window, parts_->Framebuffer());
 }
 
 void OffscreenCanvas::StartDecoding(const tk::Image& image) {
@@ -59,19 +61,17 @@ void OffscreenCanvas::RedrawAll() {
 
 std::vector<tk::Rect> OffscreenCanvas::Changed() const {
     std::vector<tk::Rect> changed;
-    for (const SDL_Rect& r : parts_->painter.Changed())
+    for (const raster::Box& r : parts_->painter.Changed())
         changed.push_back({r.x, r.y, r.w, r.h});
     return changed;
 }
 
 tk::Rgb OffscreenCanvas::Pixel(int x, int y) const {
-    const SDL_Surface* s = parts_->surface.get();
-    assert(x >= 0 && y >= 0 && x < s->w && y < s->h && "pixel outside the canvas");
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
-    tk::Rgb rgb;
-    SDL_GetRGB(value, s->format, &rgb.r, &rgb.g, &rgb.b);
-    return rgb;
+    const raster::Surface& s = *parts_->screen;
+    assert(x >= 0 && y >= 0 && x < s.Width() && y < s.Height() && "pixel outside the canvas");
+    const std::uint32_t value = s.Row(y)[x];
+    return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value)};
 }
 
 std::size_t OffscreenCanvas::TextCacheBytes() const {
@@ -82,4 +82,4 @@ std::size_t OffscreenCanvas::LargePictureBytes() const {
     return parts_->painter.LargePictureBytes();
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,9 +1,9 @@
-#include "platform/video/frame_steps.h"
+#include "paint/frame_steps.h"
 
 #include <cstddef>
 #include <unordered_map>
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
@@ -17,7 +17,7 @@ struct StepHash {
 
 std::size_t StepHash::operator()(const Step& step) const {
     std::uint64_t h = step.serial * 0x9E3779B97F4A7C15ull ^ step.colour;
-    const SDL_Rect& r = step.clip;
+    const raster::Box& r = step.clip;
     for (const int v : {r.x, r.y, r.w, r.h, step.from.x, step.from.y})
         h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
     return static_cast<std::size_t>(h ^ (h >> 29));
@@ -26,26 +26,26 @@ std::size_t StepHash::operator()(const Step& step) const {
 }  // namespace
 
 bool Step::operator==(const Step& other) const {
-    return serial == other.serial && colour == other.colour && SDL_RectEquals(&clip, &other.clip) &&
+    return serial == other.serial && colour == other.colour && clip == other.clip &&
            from.x == other.from.x && from.y == other.from.y;
 }
 
-void FrameSteps::Finish(SDL_Surface* target) {
-    if (target != lastTarget_) redrawAll_ = true;
-    const int width = target->w;
-    const int height = target->h;
+void FrameSteps::Finish(const raster::Framebuffer& target) {
+    if (target.pixels != lastTarget_) redrawAll_ = true;
+    const int width = target.width;
+    const int height = target.height;
     FindChanges(width, height);
-    for (const SDL_Rect& area : changed_)
+    for (const raster::Box& area : changed_)
         Draw(target, area);
     lastSteps_.swap(steps_);
-    lastTarget_ = target;
+    lastTarget_ = target.pixels;
     lastSize_ = {width, height};
     redrawAll_ = false;
 }
 
 void FrameSteps::FindChanges(int width, int height) {
     changed_.clear();
-    const SDL_Rect screen{0, 0, width, height};
+    const raster::Box screen{0, 0, width, height};
     if (redrawAll_ || lastSize_.x != width || lastSize_.y != height) {
         AddChange(screen, screen);
         return;
@@ -104,12 +104,13 @@ void FrameSteps::FindChanges(int width, int height) {
     }
 }
 
-void FrameSteps::AddChange(SDL_Rect rect, const SDL_Rect& screen) {
-    if (!SDL_IntersectRect(&rect, &screen, &rect)) return;
+void FrameSteps::AddChange(raster::Box rect, const raster::Box& screen) {
+    rect = rect.Intersect(screen);
+    if (rect.Empty()) return;
     // Rectangles that overlap become one, so that no pixel is drawn twice.
     for (std::size_t k = 0; k < changed_.size();) {
-        if (SDL_HasIntersection(&changed_[k], &rect)) {
-            SDL_UnionRect(&changed_[k], &rect, &rect);
+        if (changed_[k].Overlaps(rect)) {
+            rect = changed_[k].Union(rect);
             changed_.erase(changed_.begin() + static_cast<std::ptrdiff_t>(k));
             k = 0;
         } else {
@@ -118,39 +119,32 @@ void FrameSteps::AddChange(SDL_Rect rect, const SDL_Rect& screen) {
     }
     changed_.push_back(rect);
     if (changed_.size() > kMostChanges) {
-        SDL_Rect around = changed_.front();
-        for (const SDL_Rect& r : changed_)
-            SDL_UnionRect(&around, &r, &around);
+        raster::Box around = changed_.front();
+        for (const raster::Box& r : changed_)
+            around = around.Union(r);
         changed_.assign(1, around);
     }
 }
 
-void FrameSteps::Draw(SDL_Surface* target, const SDL_Rect& area) {
+void FrameSteps::Draw(const raster::Framebuffer& target, const raster::Box& area) {
     // What lies under the topmost step that hides the whole area is not drawn.
     std::size_t first = steps_.size();
     while (first > 0) {
         const Step& step = steps_[--first];
-        SDL_Rect within;
-        if (step.opaque && SDL_IntersectRect(&step.clip, &area, &within) &&
-            SDL_RectEquals(&within, &area)) {
-            break;
-        }
+        if (step.opaque && step.clip.Intersect(area) == area) break;
     }
     for (std::size_t k = first; k < steps_.size(); ++k) {
         const Step& step = steps_[k];
-        SDL_Rect shown;
-        if (!SDL_IntersectRect(&step.clip, &area, &shown)) continue;
+        const raster::Box shown = step.clip.Intersect(area);
+        if (shown.Empty()) continue;
         if (step.surface == nullptr) {
-            SDL_FillRect(
-                target, &shown,
-                SDL_MapRGB(target->format, static_cast<Uint8>(step.colour >> 16),
-                           static_cast<Uint8>(step.colour >> 8), static_cast<Uint8>(step.colour)));
+            raster::Fill(target, shown, step.colour);
         } else {
-            SDL_Rect from{step.from.x + shown.x - step.clip.x, step.from.y + shown.y - step.clip.y,
-                          shown.w, shown.h};
-            SDL_BlitSurface(step.surface, &from, target, &shown);
+            const raster::Point from{step.from.x + shown.x - step.clip.x,
+                                     step.from.y + shown.y - step.clip.y};
+            raster::Copy(*step.surface, from, target, shown);
         }
     }
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

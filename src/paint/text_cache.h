@@ -1,25 +1,25 @@
 // Texts drawn by FreeType at the scaled size once and reused while they are on view.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/fonts.h"
-#include "platform/video/frame_steps.h"
+#include "paint/frame_steps.h"
+#include "paint/text_lines.h"
 #include "raster/scale.h"
+#include "raster/surface.h"
 #include "toolkit/window.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 // A text as drawn once; a text that could not be drawn is kept too, with no surface, so
 // that it is not tried again on every frame.
 struct TextSheet {
-    SDL_Surface* surface = nullptr;
+    std::unique_ptr<raster::Surface> surface;
     std::uint64_t serial = 0;
     int width = 0;  // screen pixels
     int height = 0;
@@ -30,7 +30,6 @@ struct TextSheet {
 class TextCache {
   public:
     TextCache(raster::Scale scale, PaintClock& clock) : scale_(scale), clock_(clock) {}
-    ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
@@ -54,4 +53,4 @@ class TextCache {
     std::size_t textBytes_ = 0;
 };
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

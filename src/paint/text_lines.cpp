@@ -1,11 +1,13 @@
-#include "platform/fonts.h"
+#include "paint/text_lines.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 Face* FontBook::Get(const tk::Font& font, raster::Scale scale) {
     return book_.Get(font, scale.FontSize(std::max(1, font.pixels)));
@@ -16,27 +18,23 @@ namespace {
 using text::Cover;
 using text::Coverage;
 
-SDL_Surface* NewLine(int width, int height) {
-    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-}
-
-std::uint32_t* LineRow(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            y * surface->pitch);
+std::unique_ptr<raster::Surface> NewLine(int width, int height, std::string& failure) {
+    return raster::Surface::Make(width, height, raster::PixelFormat::kSeeThrough, failure);
 }
 
 }  // namespace
 
-SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
+std::unique_ptr<raster::Surface> RenderLine(Face& face, std::string_view text, tk::Rgb colour,
+                                            std::string& failure) {
     const Coverage c = Cover(face, text, 0);
     if (c.width == 0) return nullptr;
-    SDL_Surface* surface = NewLine(c.width, c.height);
+    std::unique_ptr<raster::Surface> surface = NewLine(c.width, c.height, failure);
     if (surface == nullptr) return nullptr;
     // The colour in every pixel, the coverage in alpha.
     const std::uint32_t rgb =
         (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
     for (int y = 0; y < c.height; ++y) {
-        std::uint32_t* row = LineRow(surface, y);
+        std::uint32_t* row = surface->Row(y);
         const std::uint8_t* alpha = c.alpha.data() + static_cast<std::size_t>(y) * c.width;
         for (int x = 0; x < c.width; ++x)
             row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
@@ -44,8 +42,9 @@ SDL_Surface* RenderLine(Face& face, std::string_view text, tk::Rgb colour) {
     return surface;
 }
 
-SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colour,
-                                Outline outline) {
+std::unique_ptr<raster::Surface> RenderOutlinedLine(Face& face, std::string_view text,
+                                                    tk::Rgb colour, Outline outline,
+                                                    std::string& failure) {
     const int r = std::clamp(outline.radius, 0, 16);
     const Coverage c = Cover(face, text, r);
     if (c.width == 0) return nullptr;
@@ -57,10 +56,10 @@ SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colou
             if (dx * dx + dy * dy <= r * r + r) disc.emplace_back(dx, dy);
         }
     }
-    SDL_Surface* surface = NewLine(c.width, c.height);
+    std::unique_ptr<raster::Surface> surface = NewLine(c.width, c.height, failure);
     if (surface == nullptr) return nullptr;
     for (int y = 0; y < c.height; ++y) {
-        std::uint32_t* row = LineRow(surface, y);
+        std::uint32_t* row = surface->Row(y);
         for (int x = 0; x < c.width; ++x) {
             unsigned edge = 0;
             for (const auto& [dx, dy] : disc) {
@@ -89,4 +88,4 @@ SDL_Surface* RenderOutlinedLine(Face& face, std::string_view text, tk::Rgb colou
     return surface;
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,14 +1,14 @@
-#include "platform/video/picture_cache.h"
+#include "paint/picture_cache.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "platform/video/artwork_surface.h"
+#include "paint/artwork_surface.h"
 #include "raster/artwork_size.h"
 
-namespace plimbo::platform {
+namespace plimbo::paint {
 
 namespace {
 
@@ -30,22 +30,9 @@ constexpr std::uint32_t Opaque(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-// Pictures of pixels rather than artwork, in the format of the window's framebuffer on X11
-// desktops, so that drawing one is a copy of rows.
-constexpr Uint32 kOpaqueFormat = SDL_PIXELFORMAT_RGB888;
-constexpr Uint32 kSeeThroughFormat = SDL_PIXELFORMAT_ARGB8888;
 // A picture drawn at more sizes than this (the preview's cells, a banner unrolling) keeps the
 // ones drawn last.
 constexpr std::size_t kSizesKept = 4;
-
-std::uint32_t* RowOf(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
-
-std::size_t BytesOf(const SDL_Surface* surface) {
-    return static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-}
 
 }  // namespace
 
@@ -57,8 +44,8 @@ PictureCache::~PictureCache() {
     }
 }
 
-SDL_Surface* PictureCache::Surface(const tk::Image& image, bool transparent, int width, int height,
-                                   std::uint64_t& serial) {
+const raster::Surface* PictureCache::Surface(const tk::Image& image, bool transparent, int width,
+                                             int height, std::uint64_t& serial) {
     Sheet* sheet = BitmapSheet(image, transparent);
     if (sheet == nullptr) return nullptr;
     return AtSize(*image, transparent, *sheet, width, height, serial);
@@ -93,15 +80,15 @@ void PictureCache::TakeDecoding(std::unique_ptr<PictureDecode> decode) {
 void PictureCache::FinishAhead(Sheet& into) {
     largeBytes_ -= ahead_->Bytes();
     std::string failure;
-    SDL_Surface* surface = ahead_->Take(failure);
+    std::unique_ptr<raster::Surface> surface = ahead_->Take(failure);
     ahead_.reset();
     if (surface == nullptr) {
         // Made as any other picture, which fails alike and says why.
         std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
         return;
     }
-    into = Sheet{surface, clock_.NewSerial(), clock_.frame, true, {}};
-    largeBytes_ += BytesOf(surface);
+    largeBytes_ += surface->Bytes();
+    into = Sheet{std::move(surface), clock_.NewSerial(), clock_.frame, true, {}};
 }
 
 PictureCache::Sheet* PictureCache::BitmapSheet(const tk::Image& image, bool transparent) {
@@ -131,13 +118,14 @@ bool PictureCache::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& 
             kLargePicture;
         if (large) MakeRoomFor(raster::ArtworkBytes(bitmap, size, transparent));
         std::string failure;
-        SDL_Surface* made = MakeArtworkSurface(bitmap, size, transparent, failure);
+        std::unique_ptr<raster::Surface> made =
+            MakeArtworkSurface(bitmap, size, transparent, failure);
         if (made == nullptr) {
             std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
             return false;
         }
-        sheet = Sheet{made, clock_.NewSerial(), clock_.frame, large, {}};
-        if (large) largeBytes_ += BytesOf(made);
+        if (large) largeBytes_ += made->Bytes();
+        sheet = Sheet{std::move(made), clock_.NewSerial(), clock_.frame, large, {}};
         return true;
     }
     const int width = bitmap.Width();
@@ -145,72 +133,50 @@ bool PictureCache::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const bool large = count > kLargePicture;
     if (large) MakeRoomFor(count * sizeof(std::uint32_t));
-    SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(
-        0, width, height, 32, transparent ? kSeeThroughFormat : kOpaqueFormat);
+    // Pictures of pixels rather than artwork are in the screen's format, so that drawing one
+    // is a copy of rows.
+    std::string failure;
+    std::unique_ptr<raster::Surface> made = raster::Surface::Make(
+        width, height,
+        transparent ? raster::PixelFormat::kSeeThrough : raster::PixelFormat::kOpaque, failure);
     if (made == nullptr) {
-        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
+        std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
         return false;
     }
     const std::vector<Rgb>& pixels = bitmap.Pixels();
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = RowOf(made, y);
+        std::uint32_t* row = made->Row(y);
         const Rgb* from = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
             row[x] = Opaque(from[x]);
     }
     if (transparent) {
-        const std::uint32_t key = RowOf(made, height - 1)[0];
+        const std::uint32_t key = made->Row(height - 1)[0];
         for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = RowOf(made, y);
+            std::uint32_t* row = made->Row(y);
             for (int x = 0; x < width; ++x) {
                 if (row[x] == key) row[x] = 0;
             }
         }
     }
-    SDL_SetSurfaceBlendMode(made, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    sheet = Sheet{made, clock_.NewSerial(), clock_.frame, large, {}};
-    if (large) largeBytes_ += BytesOf(made);
+    if (large) largeBytes_ += made->Bytes();
+    sheet = Sheet{std::move(made), clock_.NewSerial(), clock_.frame, large, {}};
     return true;
 }
 
-SDL_Surface* PictureCache::Stretch(SDL_Surface* own, int width, int height) {
-    // One byte a pixel is for the large pictures at their own size: stretched, they are in
-    // the screen's format.
-    const bool indexed = SDL_ISPIXELFORMAT_INDEXED(own->format->format);
-    const Uint32 format = indexed ? kOpaqueFormat : own->format->format;
-    SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
-    if (stretched == nullptr) {
-        std::fprintf(stderr, "Plimbo: picture %dx%d: %s\n", width, height, SDL_GetError());
-        return nullptr;
-    }
-    // A squeezed picture reads better blended than with rows left out; see-through pictures
-    // of pixels keep whole pixels, or their edges would blend with the transparent ones.
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(own, &blend);
-    SDL_Surface* source = indexed ? SDL_ConvertSurfaceFormat(own, format, 0) : own;
-    if (blend != SDL_BLENDMODE_NONE || source == nullptr ||
-        SDL_SoftStretchLinear(source, nullptr, stretched, nullptr) != 0) {
-        SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
-        SDL_BlitScaled(own, nullptr, stretched, nullptr);
-        SDL_SetSurfaceBlendMode(own, blend);
-    }
-    if (source != own) SDL_FreeSurface(source);
-    SDL_SetSurfaceBlendMode(stretched, blend);
-    return stretched;
-}
-
-SDL_Surface* PictureCache::AtSize(const tk::Bitmap& bitmap, bool transparent, Sheet& sheet,
-                                  int width, int height, std::uint64_t& serial) {
-    SDL_Surface* own = sheet.surface;
-    if (own->w == width && own->h == height) {
+const raster::Surface* PictureCache::AtSize(const tk::Bitmap& bitmap, bool transparent,
+                                            Sheet& sheet, int width, int height,
+                                            std::uint64_t& serial) {
+    const raster::Surface& own = *sheet.surface;
+    if (own.Width() == width && own.Height() == height) {
         serial = sheet.serial;
-        return own;
+        return &own;
     }
     for (Sized& sized : sheet.sized) {
-        if (sized.surface->w == width && sized.surface->h == height) {
+        if (sized.surface->Width() == width && sized.surface->Height() == height) {
             sized.lastFrame = clock_.frame;
             serial = sized.serial;
-            return sized.surface;
+            return sized.surface.get();
         }
     }
     // Far beyond any window: a box of the form's asks for no more.
@@ -219,28 +185,27 @@ SDL_Surface* PictureCache::AtSize(const tk::Bitmap& bitmap, bool transparent, Sh
     }
     // A built-in picture is made at that size from its artwork, a picture of pixels
     // stretched from them.
-    SDL_Surface* made = nullptr;
-    if (IsArtwork(bitmap)) {
-        std::string failure;
-        made = MakeArtworkSurface(bitmap, raster::ArtworkSize::Stretched(bitmap, width, height),
-                                  transparent, failure);
-        if (made == nullptr) std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
-    } else {
-        made = Stretch(own, width, height);
+    std::string failure;
+    std::unique_ptr<raster::Surface> made =
+        IsArtwork(bitmap)
+            ? MakeArtworkSurface(bitmap, raster::ArtworkSize::Stretched(bitmap, width, height),
+                                 transparent, failure)
+            : raster::Stretch(own, width, height, failure);
+    if (made == nullptr) {
+        std::fprintf(stderr, "Plimbo: %s\n", failure.c_str());
+        return nullptr;
     }
-    if (made == nullptr) return nullptr;
     if (sheet.sized.size() >= kSizesKept) {
         auto oldest = std::min_element(
             sheet.sized.begin(), sheet.sized.end(),
             [](const Sized& a, const Sized& b) { return a.lastFrame < b.lastFrame; });
-        if (sheet.large) largeBytes_ -= BytesOf(oldest->surface);
-        SDL_FreeSurface(oldest->surface);
+        if (sheet.large) largeBytes_ -= oldest->surface->Bytes();
         sheet.sized.erase(oldest);
     }
-    sheet.sized.push_back({made, clock_.NewSerial(), clock_.frame});
-    if (sheet.large) largeBytes_ += BytesOf(made);
+    if (sheet.large) largeBytes_ += made->Bytes();
+    sheet.sized.push_back({std::move(made), clock_.NewSerial(), clock_.frame});
     serial = sheet.sized.back().serial;
-    return made;
+    return sheet.sized.back().surface.get();
 }
 
 void PictureCache::MakeRoomFor(std::size_t wanted) {
@@ -263,11 +228,10 @@ void PictureCache::MakeRoomFor(std::size_t wanted) {
 
 void PictureCache::Forget(Sheet& sheet) {
     if (sheet.surface == nullptr) return;
-    if (sheet.large) largeBytes_ -= BytesOf(sheet.surface);
-    SDL_FreeSurface(sheet.surface);
-    for (const Sized& sized : sheet.sized) {
-        if (sheet.large) largeBytes_ -= BytesOf(sized.surface);
-        SDL_FreeSurface(sized.surface);
+    if (sheet.large) {
+        largeBytes_ -= sheet.surface->Bytes();
+        for (const Sized& sized : sheet.sized)
+            largeBytes_ -= sized.surface->Bytes();
     }
     sheet = Sheet{};
 }
@@ -285,4 +249,4 @@ void PictureCache::ForgetUnusedBitmaps() {
     bitmapsAtLastSweep_ = bitmaps_.size();
 }
 
-}  // namespace plimbo::platform
+}  // namespace plimbo::paint

@@ -1,0 +1,194 @@
+#include "raster/surface.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace plimbo::raster {
+
+Box Box::Intersect(const Box& other) const {
+    const int left = std::max(x, other.x);
+    const int top = std::max(y, other.y);
+    const int right = std::min(x + w, other.x + other.w);
+    const int bottom = std::min(y + h, other.y + other.h);
+    if (right <= left || bottom <= top) return {left, top, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
+Box Box::Union(const Box& other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    const int left = std::min(x, other.x);
+    const int top = std::min(y, other.y);
+    return {left, top, std::max(x + w, other.x + other.w) - left,
+            std::max(y + h, other.y + other.h) - top};
+}
+
+Surface::Surface(int width, int height, PixelFormat format)
+    : width_(width), height_(height), format_(format) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (format == PixelFormat::kIndexed) {
+        narrow_.resize(count);
+    } else {
+        wide_.resize(count);
+    }
+}
+
+std::unique_ptr<Surface> Surface::Make(int width, int height, PixelFormat format,
+                                       std::string& failure) {
+    const auto what = [&] {
+        return "picture " + std::to_string(width) + "x" + std::to_string(height);
+    };
+    if (width <= 0 || height <= 0) {
+        failure = what() + ": no pixels";
+        return nullptr;
+    }
+    try {
+        return std::unique_ptr<Surface>(new Surface(width, height, format));
+    } catch (const std::bad_alloc&) {
+        failure = what() + ": out of memory";
+        return nullptr;
+    }
+}
+
+void Fill(const Framebuffer& to, const Box& box, std::uint32_t rgb) {
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        std::uint32_t* row = to.Row(y) + box.x;
+        std::fill(row, row + box.w, rgb);
+    }
+}
+
+namespace {
+
+// One channel of a pixel `alpha` over another, as the screen has always blended them (SDL's
+// blend of the same pixels, to the bit): each part rounded down on its own.
+constexpr std::uint32_t Over(std::uint32_t top, std::uint32_t below, std::uint32_t alpha) {
+    return ((top * alpha) >> 8) + ((below * (255 - alpha)) >> 8);
+}
+
+void BlendRow(const std::uint32_t* from, std::uint32_t* to, int count) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t p = from[x];
+        const std::uint32_t alpha = p >> 24;
+        if (alpha == 0) continue;
+        if (alpha == 255) {
+            to[x] = p & 0x00FFFFFFu;
+            continue;
+        }
+        const std::uint32_t d = to[x];
+        to[x] = Over((p >> 16) & 0xFF, (d >> 16) & 0xFF, alpha) << 16 |
+                Over((p >> 8) & 0xFF, (d >> 8) & 0xFF, alpha) << 8 |
+                Over(p & 0xFF, d & 0xFF, alpha);
+    }
+}
+
+}  // namespace
+
+void Copy(const Surface& surface, Point from, const Framebuffer& to, const Box& box) {
+    for (int y = 0; y < box.h; ++y) {
+        std::uint32_t* row = to.Row(box.y + y) + box.x;
+        switch (surface.Format()) {
+            case PixelFormat::kOpaque:
+                std::memcpy(row, surface.Row(from.y + y) + from.x,
+                            static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
+                break;
+            case PixelFormat::kIndexed: {
+                const std::uint8_t* index = surface.IndexRow(from.y + y) + from.x;
+                const auto& palette = surface.Palette();
+                for (int x = 0; x < box.w; ++x)
+                    row[x] = palette[index[x]];
+                break;
+            }
+            case PixelFormat::kSeeThrough:
+                BlendRow(surface.Row(from.y + y) + from.x, row, box.w);
+                break;
+        }
+    }
+}
+
+namespace {
+
+// The nearest source pixel to the middle of each of `to` pixels along `from` of them.
+int Nearest(int at, int from, int to) {
+    return static_cast<int>((2 * static_cast<long long>(at) + 1) * from /
+                            (2 * static_cast<long long>(to)));
+}
+
+std::unique_ptr<Surface> StretchNearest(const Surface& surface, int width, int height,
+                                        std::string& failure) {
+    std::unique_ptr<Surface> made = Surface::Make(width, height, surface.Format(), failure);
+    if (!made) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* from = surface.Row(Nearest(y, surface.Height(), height));
+        std::uint32_t* to = made->Row(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = from[Nearest(x, surface.Width(), width)];
+    }
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> Stretch(const Surface& surface, int width, int height,
+                                 std::string& failure) {
+    if (surface.Format() == PixelFormat::kSeeThrough) {
+        return StretchNearest(surface, width, height, failure);
+    }
+    // pixman reads four bytes a pixel: an indexed surface's colours first.
+    std::vector<std::uint32_t> colours;
+    const std::uint32_t* source = nullptr;
+    if (surface.Format() == PixelFormat::kIndexed) {
+        try {
+            colours.resize(static_cast<std::size_t>(surface.Width()) * surface.Height());
+        } catch (const std::bad_alloc&) {
+            failure = "picture " + std::to_string(surface.Width()) + "x" +
+                      std::to_string(surface.Height()) + ": out of memory";
+            return nullptr;
+        }
+        for (int y = 0; y < surface.Height(); ++y) {
+            const std::uint8_t* index = surface.IndexRow(y);
+            for (int x = 0; x < surface.Width(); ++x)
+                colours[static_cast<std::size_t>(y) * surface.Width() + x] =
+                    surface.Palette()[index[x]];
+        }
+        source = colours.data();
+    } else {
+        source = surface.Row(0);
+    }
+    std::unique_ptr<Surface> made = Surface::Make(width, height, PixelFormat::kOpaque, failure);
+    if (!made) return nullptr;
+    pixman_image_t* from = pixman_image_create_bits(
+        PIXMAN_x8r8g8b8, surface.Width(), surface.Height(), const_cast<std::uint32_t*>(source),
+        surface.Width() * static_cast<int>(sizeof(std::uint32_t)));
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, made->Row(0),
+                                                  width * static_cast<int>(sizeof(std::uint32_t)));
+    if (from == nullptr || to == nullptr) {
+        if (from != nullptr) pixman_image_unref(from);
+        if (to != nullptr) pixman_image_unref(to);
+        failure = "picture " + std::to_string(width) + "x" + std::to_string(height) +
+                  ": pixman could not take it";
+        return nullptr;
+    }
+    pixman_transform_t transform;
+    pixman_transform_init_scale(
+        &transform, pixman_double_to_fixed(static_cast<double>(surface.Width()) / width),
+        pixman_double_to_fixed(static_cast<double>(surface.Height()) / height));
+    pixman_image_set_transform(from, &transform);
+    pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // The edge pixels go on outwards, so that the picture's edges are not darkened.
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    // Opaque pixels carry a full alpha byte, as every other opaque surface's do.
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = made->Row(y);
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    return made;
+}
+
+}  // namespace plimbo::raster

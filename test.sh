@@ -2,8 +2,8 @@
 # Builds Plimbo and runs every test: the format check, the README's ./play.sh, the optimised
 # build's tests (the real window under a virtual X display included), the README's benchmark
 # commands as it writes them, the same tests (but those of the whole game) built with
-# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's tests
-# (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
+# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's, the
+# mix's and the painter's tests (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
 # README's install commands and checked, the game alone in the other build types, and the
 # fuzzers for 30 seconds each. The sanitizers' build is Clang's, the others GCC's.
 # Warnings are errors throughout. Each step says how long it took.
@@ -63,9 +63,9 @@ wait "$bench_pid" || bench_status=$?
 cat build/readme-bench.log
 ((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
 
-step "ThreadSanitizer build of the platform's and the mix's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
-# Only the programs of the platform's and the mix's tests, where every thread the game starts
-# is run, and what they need; in the optimised build type, as ThreadSanitizer is slow enough.
+step "ThreadSanitizer build of the platform's, the mix's and the painter's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
+# Only the programs of the platform's, the mix's and the painter's tests, where every thread
+# the game starts is run, and what they need; in the optimised build type, as ThreadSanitizer is slow enough.
 # Its first report fails the step (tests/support/thread_sanitizer_options.cpp). The sound
 # library is the optimised build's: made again under ThreadSanitizer, it made the step twice
 # as long.
@@ -80,8 +80,9 @@ tsan_run=()
 if (($(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28) > 28)); then
     tsan_run=(setarch "$(uname -m)" -R)
 fi
-"${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests plimbo_mix_tests
-"${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L 'platform|mix'
+"${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests plimbo_mix_tests \
+    plimbo_paint_tests
+"${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L 'platform|mix|paint'
 
 step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -24,9 +23,9 @@
 #include "platform/video/framebuffer.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
+#include "toolkit/assets.h"
 #include "toolkit/message_box.h"
 #include "ui/main_form.h"
-#include "utf8/utf8.h"
 
 namespace plimbo::platform {
 
@@ -44,16 +43,6 @@ enum class FirstFrame {
     kShownWhole,  // exposed since it was drawn, and shown: what it did not need is due
     kDone,        // what it did not need has been done
 };
-
-// A message box shows at most this much: a damaged high-score file can put a line of any
-// length into its message.
-constexpr std::size_t kMessageShown = 1000;  // bytes
-
-std::string ShownText(const std::string& message) {
-    if (message.size() <= kMessageShown) return message;
-    // Not inside a UTF-8 character.
-    return message.substr(0, utf8::StartOf(message, kMessageShown)) + "...";
-}
 
 // Why the window has no framebuffer to draw into.
 std::string NoFramebuffer() {
@@ -82,11 +71,12 @@ class GameLoop {
     int Run() {
         start_ = SDL_GetTicks64();
         // The creation handler runs inside the constructor.
-        form_.emplace(TFormServices{random_, audio_, files_});
+        form_.emplace(TFormServices{random_, audio_.Sounds(), files_});
         form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
+        boxes_.emplace(form_->window, painter_.Metrics());
         // Making the form read every picture's header: nothing more of those files is needed
         // for the first frame but the menu picture's, which is being decoded.
-        GiveBackAssetPages();
+        tk::GiveBackAssetPages();
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
@@ -111,7 +101,7 @@ class GameLoop {
             DeliverPads();
             if (Ended()) break;
             // A message box holds the game's time still until it is dismissed.
-            if (!box_) Deliver([&] { window.GetTimers().RunDue(Now()); });
+            if (!Box()) Deliver([&] { window.GetTimers().RunDue(Now()); });
             if (Ended()) break;
             DrawIfNeeded();
             if (Ended()) break;
@@ -131,7 +121,7 @@ class GameLoop {
 
     // A window closed under a message box ends once the box is dismissed.
     bool Ended() const {
-        return quit_ || QuitSignals::Requested() || (form_->window.Closed() && !box_);
+        return quit_ || QuitSignals::Requested() || (form_->window.Closed() && !boxes_->Showing());
     }
 
     // Milliseconds until the next timer falls due (or the work after the first frame, or the
@@ -139,7 +129,8 @@ class GameLoop {
     int Timeout() const {
         constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
         // A message box holds the timers still.
-        std::uint64_t due = box_ ? kNever : form_->window.GetTimers().NextDue().value_or(kNever);
+        std::uint64_t due =
+            boxes_->Showing() ? kNever : form_->window.GetTimers().NextDue().value_or(kNever);
         if (firstFrame_ != FirstFrame::kDone) due = std::min(due, firstFrameAt_ + kExposureWait);
         // The pads are read under a message box too: it takes their presses.
         due = std::min(due, pads_.NextDue().value_or(kNever));
@@ -164,10 +155,10 @@ class GameLoop {
                 break;
             case SDL_KEYDOWN:
                 if (!heldKeys_.Counts(event.key.keysym.scancode)) break;
-                if (box_) {
+                if (tk::MessageBox* box = Box()) {
                     // A key held from before the box came up does not dismiss it unread.
                     if (event.key.repeat == 0)
-                        ToBox([&] { box_->KeyDown(VirtualKeyOf(event.key.keysym.scancode)); });
+                        ToBox([&] { box->KeyDown(VirtualKeyOf(event.key.keysym.scancode)); });
                     break;
                 }
                 // Auto-repeats count as key-downs too.
@@ -182,14 +173,14 @@ class GameLoop {
                 heldKeys_.SystemEvent(event.syswm.msg);
                 break;
             case SDL_TEXTINPUT:
-                if (!box_) Deliver([&] { window.TypeText(event.text.text); });
+                if (!Box()) Deliver([&] { window.TypeText(event.text.text); });
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                if (box_) {
+                if (tk::MessageBox* box = Box()) {
                     ToBox([&] {
-                        box_->Click(scale_.ToWindow(event.button.x),
-                                    scale_.ToWindow(event.button.y));
+                        box->Click(scale_.ToWindow(event.button.x),
+                                   scale_.ToWindow(event.button.y));
                     });
                 } else {
                     Deliver([&] {
@@ -218,7 +209,7 @@ class GameLoop {
                 const int height = scale_.WindowSize(event.data2);
                 if (width != window.Width() || height != window.Height()) {
                     Deliver([&] { window.Resize(width, height); });
-                    if (box_) box_->Centre();
+                    if (tk::MessageBox* box = Box()) box->Centre();
                 }
                 break;
             }
@@ -253,9 +244,7 @@ class GameLoop {
             window.ShowMessage(error.what());
         }
         if (window.TakeMaximiseRequest()) chores_.Maximise(firstFrame_ != FirstFrame::kToDraw);
-        for (std::string& message : window.TakeMessages())
-            messages_.push_back(std::move(message));
-        if (!box_) ShowNextMessage();
+        boxes_->TakeQueued();
         Chores();
     }
 
@@ -267,8 +256,8 @@ class GameLoop {
             const pad::Action& action = input.action;
             if (input.lost) {
                 Deliver([&] { window.Deactivate(); });
-            } else if (box_) {
-                if (action.key != 0) ToBox([&] { box_->KeyDown(action.key); });
+            } else if (tk::MessageBox* box = Box()) {
+                if (action.key != 0) ToBox([&] { box->KeyDown(action.key); });
             } else if (action.key != 0) {
                 Deliver([&] { window.KeyDown(action.key, true); });
             } else {
@@ -277,22 +266,15 @@ class GameLoop {
         }
     }
 
+    // Modal message boxes are drawn in the window itself, one at a time (tk::MessageBoxes):
+    // the event loop goes on meanwhile. The box on view, or nullptr.
+    tk::MessageBox* Box() { return boxes_->Up(); }
     // A step the message box on view takes; once it is dismissed, the next message shows.
     template <class Step>
     void ToBox(Step&& step) {
         step();
-        if (box_->Dismissed()) ShowNextMessage();
+        boxes_->Stepped();
         Chores();
-    }
-
-    // Modal message boxes are drawn in the window itself, one at a time, in the order the
-    // handlers asked for them: the event loop goes on meanwhile, so that the window is drawn
-    // and a quit signal is heard.
-    void ShowNextMessage() {
-        box_.reset();
-        if (messages_.empty()) return;
-        box_.emplace(form_->window, ShownText(messages_.front()), painter_.Metrics());
-        messages_.pop_front();
     }
 
     // What the platform keeps in step with the window after each step.
@@ -347,7 +329,7 @@ class GameLoop {
         // The high-score table, the menu's F2, made ready: its picture and texts would
         // otherwise take milliseconds at the first press.
         painter_.MakeSurfacesFor(form_->HighPanel);
-        GiveBackAssetPages();
+        tk::GiveBackAssetPages();
         // Game pads: SDL takes milliseconds to look for them.
         pads_.Start(DesktopRepeat(sdlWindow_), [this] {
             const bool focused = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -368,8 +350,7 @@ class GameLoop {
     Pads pads_;
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;
-    std::deque<std::string> messages_;  // those waiting behind the one on view
-    std::optional<tk::MessageBox> box_;
+    std::optional<tk::MessageBoxes> boxes_;  // made with the form
     bool exposed_ = false;
     bool quit_ = false;
     int status_ = 0;  // the process's, once the loop ends

@@ -15,13 +15,10 @@
 #include "platform/startup.h"
 
 #include <SDL.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,23 +40,7 @@
 #include "ui/artwork.h"
 #include "ui/main_form.h"
 
-// The bounds of the built-in files' section (toolkit/assets.h), from the linker.
-extern "C" const unsigned char __start_plimbo_assets[];
-extern "C" const unsigned char __stop_plimbo_assets[];
-
 namespace plimbo::platform {
-
-// The built-in pictures and fonts are read from the program file as they are needed, and the
-// system keeps in memory what was read and its neighbours (the PNG headers of every picture,
-// their decoded files, the fonts' tables). Most is read once at start-up: it is given back
-// then, and read again from the file, still in the system's cache, if it is needed again.
-void GiveBackAssetPages() {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin =
-        (reinterpret_cast<std::uintptr_t>(__start_plimbo_assets) + page - 1) / page * page;
-    const auto end = reinterpret_cast<std::uintptr_t>(__stop_plimbo_assets) / page * page;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
 
 namespace {
 

@@ -7,8 +7,4 @@ namespace plimbo::platform {
 // Runs until the window closes; returns the process's exit status.
 int RunGame();
 
-// Lets go of the pages of the built-in pictures and fonts read so far (a start-up trick for
-// memory, explained where it is defined). Any time: what is needed again is read again.
-void GiveBackAssetPages();
-
 }  // namespace plimbo::platform

@@ -153,4 +153,25 @@ void MessageBox::Centre() {
     frame_.SetTop((height - frame_.Height()) / 2);
 }
 
+void MessageBoxes::TakeQueued() {
+    for (std::string& message : window_.TakeMessages())
+        waiting_.push_back(std::move(message));
+    if (!box_) ShowNext();
+}
+
+void MessageBoxes::Stepped() {
+    if (box_ && box_->Dismissed()) ShowNext();
+}
+
+void MessageBoxes::ShowNext() {
+    box_.reset();
+    if (waiting_.empty()) return;
+    std::string message = std::move(waiting_.front());
+    waiting_.pop_front();
+    // Not inside a UTF-8 character.
+    if (message.size() > kMostShown)
+        message = message.substr(0, plimbo::utf8::StartOf(message, kMostShown)) + "...";
+    box_.emplace(window_, message, metrics_);
+}
+
 }  // namespace tk

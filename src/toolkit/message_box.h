@@ -1,10 +1,13 @@
 // The modal message box as it shows in the window: a caption bar, the message in lines that
-// fit, and an OK button. The platform makes one over the window's other components for each
-// message the window queues, and lets it go once it is dismissed.
+// fit, and an OK button. One is made over the window's other components for each message the
+// window queues, and let go once it is dismissed (MessageBoxes).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +61,35 @@ class MessageBox {
     std::vector<std::unique_ptr<Label>> text_;
     Button ok_;
     bool dismissed_ = false;
+};
+
+// The messages a window's handlers queue, shown one box at a time in the order they were
+// queued. The event loop goes on meanwhile, so that the window is drawn and a quit signal is
+// heard.
+class MessageBoxes {
+  public:
+    // A box shows at most this much of its message: a damaged high-score file can put a line
+    // of any length into one.
+    static constexpr std::size_t kMostShown = 1000;  // bytes
+
+    MessageBoxes(Window& window, TextMetrics metrics)
+        : window_(window), metrics_(std::move(metrics)) {}
+
+    // Takes the messages the window's handlers queued; the first shows if no box is up.
+    void TakeQueued();
+    // The box on view, or nullptr.
+    MessageBox* Up() { return box_ ? &*box_ : nullptr; }
+    bool Showing() const { return box_.has_value(); }
+    // After a step of the box on view: once it is dismissed, the next message shows.
+    void Stepped();
+
+  private:
+    void ShowNext();
+
+    Window& window_;
+    TextMetrics metrics_;
+    std::deque<std::string> waiting_;  // behind the one on view
+    std::optional<MessageBox> box_;
 };
 
 }  // namespace tk

@@ -109,7 +109,7 @@ TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemo
     {
         SdlAudio audio;  // with a device or without one, the library is checked alike
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(audio.Prepare(sounds));
+        EXPECT_FALSE(audio.Sounds().Prepare(sounds));
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(said,
                   "Plimbo: sound 0: format tag 1, 8-bit mono at 1 Hz: converting it needs 2019 "

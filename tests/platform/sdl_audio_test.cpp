@@ -113,7 +113,7 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
 
     {
         SdlAudio audio;
-        ASSERT_TRUE(audio.Prepare(library.Sounds()));
+        ASSERT_TRUE(audio.Sounds().Prepare(library.Sounds()));
         audio.Open();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (Written() == 0) {
@@ -121,7 +121,7 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const std::size_t before = Written();
-        audio.Play(0);
+        audio.Sounds().Play(0);
         // Until the device has played sound 0 to its end, and a few buffers more.
         const std::size_t enough = before + (frames + 4096) * kMixChannels * sizeof(std::int16_t);
         for (int cue = 0; Written() < enough; ++cue) {
@@ -129,17 +129,17 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
                 << "the device wrote " << Written() << " bytes of " << enough << " in 30 s";
             switch (cue % 4) {
                 case 0:
-                    audio.Restart(1);
+                    audio.Sounds().Restart(1);
                     break;
                 case 1:
-                    audio.Play(2);
+                    audio.Sounds().Play(2);
                     break;
                 case 2:
-                    audio.Stop(1);
+                    audio.Sounds().Stop(1);
                     break;
                 case 3:
-                    audio.Restart(2);
-                    audio.Play(1);
+                    audio.Sounds().Restart(2);
+                    audio.Sounds().Play(1);
                     break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(3));

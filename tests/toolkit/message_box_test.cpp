@@ -107,4 +107,46 @@ TEST(MessageBox, TheFocusTheFormMovedMeanwhileStaysWhereItWent) {
     EXPECT_EQ(f.window.Focus(), &other);
 }
 
+std::string Shown(const tk::MessageBox& box) {
+    std::string text;
+    for (const std::string& line : box.Lines())
+        text += line;
+    return text;
+}
+
+TEST(MessageBoxes, ShowTheQueuedMessagesOneAtATimeInTheirOrder) {
+    Form f;
+    tk::MessageBoxes boxes(f.window, kBytes);
+    boxes.TakeQueued();
+    EXPECT_EQ(boxes.Up(), nullptr) << "no message, no box";
+    f.window.ShowMessage("first");
+    f.window.ShowMessage("second");
+    boxes.TakeQueued();
+    f.window.ShowMessage("third");  // queued while a box is up
+    boxes.TakeQueued();
+    for (const char* message : {"first", "second", "third"}) {
+        ASSERT_NE(boxes.Up(), nullptr) << message;
+        EXPECT_EQ(Shown(*boxes.Up()), message);
+        boxes.Up()->KeyDown(tk::vk::kF1);
+        boxes.Stepped();
+        EXPECT_EQ(Shown(*boxes.Up()), message) << "not dismissed";
+        boxes.Up()->KeyDown(tk::vk::kReturn);
+        boxes.Stepped();
+    }
+    EXPECT_FALSE(boxes.Showing());
+    EXPECT_EQ(f.window.Children().size(), 1u) << "every box is gone";
+}
+
+TEST(MessageBoxes, AVeryLongMessageIsCutBetweenCharacters) {
+    Form f;
+    tk::MessageBoxes boxes(f.window, kBytes);
+    std::string e;  // two bytes a character after the first, so that byte 1000 is in one
+    for (int k = 0; k < 100000; ++k)
+        e += "\xc3\xa9";
+    f.window.ShowMessage("a" + e);
+    boxes.TakeQueued();
+    ASSERT_NE(boxes.Up(), nullptr);
+    EXPECT_EQ(Shown(*boxes.Up()), "a" + e.substr(0, 998) + "...");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "toolkit/assets.h"
 #include "toolkit/png.h"
 #include "ui/pictures.h"
 
@@ -79,6 +80,17 @@ std::vector<Rgb> Decode(const tk::PictureFile& file) {
         pixels.insert(pixels.end(), row, row + size.width);
     });
     return pixels;
+}
+
+TEST(Pictures, TheirFilesReadTheSameOnceTheirPagesAreGivenBack) {
+    // The pages are read again from the program file: were they the program's own memory,
+    // they would read as zeros.
+    const tk::PictureFile menu = *MenuPicture()->Artwork(2);
+    ASSERT_GT(menu.size, std::size_t{1} << 16) << "pages of their own to give back";
+    const std::vector<unsigned char> before(menu.data, menu.data + menu.size);
+    tk::GiveBackAssetPages();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), menu.data));
+    EXPECT_EQ(tk::ReadPngSize(menu).width, 2 * MenuPicture()->Width());
 }
 
 TEST(Pictures, EachHasItsSizeAndA2xRenderingOfTheSamePicture) {

@@ -1,0 +1,74 @@
+// The game's sounds as the mix plays them: the back-end of the game's cues, which an audio
+// device asks for frames. Sounds of 16-bit samples at 44,100 Hz play straight from the
+// library's records: a long one from the head its record holds, and then from the library
+// file, read ahead on a feeder thread. Any other is converted to the mixing format by the
+// device's converter on a thread of its own ("plimbo-convert"), so that start-up does not wait
+// for it; a cue given before its sound is converted takes effect once it is.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mix/mixer.h"
+#include "mix/sound_stream.h"
+#include "sound/audio.h"
+
+namespace plimbo::mix {
+
+// How sounds of other formats become the mixing format.
+struct Converter {
+    // Why the library's sounds cannot all be converted; empty when they can.
+    std::function<std::string(const std::vector<TSoundRecord>& sounds)> refusal;
+    // A sound's samples in the mixing format; nullopt, with the reason in `refusal`, when it
+    // cannot be converted.
+    std::function<std::optional<std::vector<std::int16_t>>(const TSoundRecord& sound,
+                                                           std::string& refusal)>
+        convert;
+};
+
+class MixedSounds final : public TAudioBackend {
+  public:
+    explicit MixedSounds(Converter converter) : converter_(std::move(converter)) {}
+    ~MixedSounds() override;
+    MixedSounds(const MixedSounds&) = delete;
+    MixedSounds& operator=(const MixedSounds&) = delete;
+
+    bool Prepare(const std::vector<TSoundRecord>& sounds) override;
+    bool Play(int sound) override;
+    bool Restart(int sound) override;
+    bool Stop(int sound) override;
+
+    // The next `frames` frames of the mix into `out` (kMixChannels interleaved): on the
+    // device's thread.
+    void Fill(std::int16_t* out, std::size_t frames);
+    // There is no device to play on: the sounds are let go, and from now on they are still
+    // checked but every cue does nothing, so the game runs silent.
+    void GoSilent();
+
+  private:
+    template <class Change>
+    void Locked(Change&& change);
+    void StopConverting();
+
+    Converter converter_;
+    bool silent_ = false;
+    // Raised by the mix and the cues when a stream has room to read into.
+    FeedSignal feedSignal_;
+    // Guards the mixer between the game's thread, the converting thread and the device's; the
+    // feeder never takes it.
+    std::mutex mutex_;
+    Mixer mixer_;
+    std::unique_ptr<SoundFeeder> feeder_;
+    std::thread converting_;
+    std::atomic<bool> stopConverting_{false};
+};
+
+}  // namespace plimbo::mix

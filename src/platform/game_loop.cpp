@@ -72,8 +72,8 @@ class GameLoop {
         start_ = SDL_GetTicks64();
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_.Sounds(), files_});
-        form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
         boxes_.emplace(form_->window, painter_.Metrics());
+        form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
         // Making the form read every picture's header: nothing more of those files is needed
         // for the first frame but the menu picture's, which is being decoded.
         tk::GiveBackAssetPages();

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -53,7 +54,17 @@ std::unique_ptr<Surface> Surface::Make(int width, int height, PixelFormat format
     }
 }
 
+namespace {
+
+[[maybe_unused]] bool Within(const Box& box, int width, int height) {
+    return box.x >= 0 && box.y >= 0 && box.w >= 0 && box.h >= 0 && box.x + box.w <= width &&
+           box.y + box.h <= height;
+}
+
+}  // namespace
+
 void Fill(const Framebuffer& to, const Box& box, std::uint32_t rgb) {
+    assert(Within(box, to.width, to.height) && "a fill outside the framebuffer");
     for (int y = box.y; y < box.y + box.h; ++y) {
         std::uint32_t* row = to.Row(y) + box.x;
         std::fill(row, row + box.w, rgb);
@@ -66,6 +77,26 @@ namespace {
 // blend of the same pixels, to the bit): each part rounded down on its own.
 constexpr std::uint32_t Over(std::uint32_t top, std::uint32_t below, std::uint32_t alpha) {
     return ((top * alpha) >> 8) + ((below * (255 - alpha)) >> 8);
+}
+
+// Four colours looked up before any is stored: a store might be to the palette for all the
+// compiler knows, and storing each pixel before the next lookup made this twice as slow (0.65
+// against 0.34 ms for a 1024 x 768 picture).
+void LookUpRow(const std::uint8_t* index, const std::uint32_t* palette, std::uint32_t* to,
+               int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const std::uint32_t a = palette[index[x]];
+        const std::uint32_t b = palette[index[x + 1]];
+        const std::uint32_t c = palette[index[x + 2]];
+        const std::uint32_t d = palette[index[x + 3]];
+        to[x] = a;
+        to[x + 1] = b;
+        to[x + 2] = c;
+        to[x + 3] = d;
+    }
+    for (; x < count; ++x)
+        to[x] = palette[index[x]];
 }
 
 void BlendRow(const std::uint32_t* from, std::uint32_t* to, int count) {
@@ -87,6 +118,9 @@ void BlendRow(const std::uint32_t* from, std::uint32_t* to, int count) {
 }  // namespace
 
 void Copy(const Surface& surface, Point from, const Framebuffer& to, const Box& box) {
+    assert(Within(box, to.width, to.height) && "a copy outside the framebuffer");
+    assert(Within({from.x, from.y, box.w, box.h}, surface.Width(), surface.Height()) &&
+           "a copy from outside the surface");
     for (int y = 0; y < box.h; ++y) {
         std::uint32_t* row = to.Row(box.y + y) + box.x;
         switch (surface.Format()) {
@@ -94,13 +128,10 @@ void Copy(const Surface& surface, Point from, const Framebuffer& to, const Box& 
                 std::memcpy(row, surface.Row(from.y + y) + from.x,
                             static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
                 break;
-            case PixelFormat::kIndexed: {
-                const std::uint8_t* index = surface.IndexRow(from.y + y) + from.x;
-                const auto& palette = surface.Palette();
-                for (int x = 0; x < box.w; ++x)
-                    row[x] = palette[index[x]];
+            case PixelFormat::kIndexed:
+                LookUpRow(surface.IndexRow(from.y + y) + from.x, surface.Palette().data(), row,
+                          box.w);
                 break;
-            }
             case PixelFormat::kSeeThrough:
                 BlendRow(surface.Row(from.y + y) + from.x, row, box.w);
                 break;

@@ -71,3 +71,41 @@ BENCHMARK(BM_MakeMenuPicture)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The menu's F2 as the painter draws it: the high-score table shown over the menu, the frame
+// drawn where it changed, and put away again (the drawing part of a key press's way to the
+// screen), at the given scale in twentieths.
+void BM_ShowHighScoreTable(benchmark::State& state) {
+    plimbo::TTapeRandom random;
+    plimbo::TRecordingAudio audio;
+    plimbo::TMemoryFileLayer files;
+    plimbo::TMainForm form({random, audio, files});
+    form.window.SetScreenSize(1024, 768);
+    form.window.Activate();
+    form.window.TakeMaximiseRequest();
+    form.window.TakeMessages();
+    plimbo::paint::OffscreenCanvas canvas(
+        1024, 768, plimbo::raster::Scale::Twentieths(static_cast<int>(state.range(0))));
+    canvas.Draw(form.window);
+    form.window.KeyDown(tk::vk::kF2, true);
+    if (!form.HighPanel.Visible()) state.SkipWithError("F2 showed no table");
+    canvas.Draw(form.window);  // its surfaces made once
+    form.window.KeyDown(tk::vk::kReturn, true);
+    canvas.Draw(form.window);
+    for (auto _ : state) {
+        form.window.KeyDown(tk::vk::kF2, true);
+        canvas.Draw(form.window);
+        form.window.KeyDown(tk::vk::kReturn, true);
+        canvas.Draw(form.window);
+        benchmark::DoNotOptimize(canvas.Pixel(512, 384));
+    }
+}
+BENCHMARK(BM_ShowHighScoreTable)
+    ->ArgName("twentieths")
+    ->Arg(20)
+    ->Arg(56)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -140,13 +140,17 @@ TEST(MessageBoxes, ShowTheQueuedMessagesOneAtATimeInTheirOrder) {
 TEST(MessageBoxes, AVeryLongMessageIsCutBetweenCharacters) {
     Form f;
     tk::MessageBoxes boxes(f.window, kBytes);
-    std::string e;  // two bytes a character after the first, so that byte 1000 is in one
+    // One byte, then characters of two bytes, so that byte 1000 lies inside one. Appended
+    // rather than added: GCC 12 at -O3 warns of a bogus overlap in "a" + a string.
+    std::string message = "a";
     for (int k = 0; k < 100000; ++k)
-        e += "\xc3\xa9";
-    f.window.ShowMessage("a" + e);
+        message += "\xc3\xa9";
+    f.window.ShowMessage(message);
     boxes.TakeQueued();
     ASSERT_NE(boxes.Up(), nullptr);
-    EXPECT_EQ(Shown(*boxes.Up()), "a" + e.substr(0, 998) + "...");
+    std::string shown = message.substr(0, 999);
+    shown += "...";
+    EXPECT_EQ(Shown(*boxes.Up()), shown);
 }
 
 }  // namespace

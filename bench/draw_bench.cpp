@@ -13,11 +13,17 @@
 
 namespace {
 
-void BM_DrawGameScreen(benchmark::State& state) {
+// The game's window with the services the benchmarks give it: nothing it does leaves memory.
+struct Game {
     plimbo::TTapeRandom random;
     plimbo::TRecordingAudio audio;
     plimbo::TMemoryFileLayer files;
-    plimbo::TMainForm form({random, audio, files});
+    plimbo::TMainForm form{{random, audio, files}};
+};
+
+void BM_DrawGameScreen(benchmark::State& state) {
+    Game game;
+    plimbo::TMainForm& form = game.form;
     form.window.Resize(1024, 768);
     form.PanelIntro.Hide();
     const auto shown = static_cast<int>(state.range(0));
@@ -78,10 +84,8 @@ namespace {
 // drawn where it changed, and put away again (the drawing part of a key press's way to the
 // screen), at the given scale in twentieths.
 void BM_ShowHighScoreTable(benchmark::State& state) {
-    plimbo::TTapeRandom random;
-    plimbo::TRecordingAudio audio;
-    plimbo::TMemoryFileLayer files;
-    plimbo::TMainForm form({random, audio, files});
+    Game game;
+    plimbo::TMainForm& form = game.form;
     form.window.SetScreenSize(1024, 768);
     form.window.Activate();
     form.window.TakeMaximiseRequest();

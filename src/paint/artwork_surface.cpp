@@ -25,10 +25,6 @@ using tk::Rgb;
 using raster::PixelFormat;
 using raster::Surface;
 
-constexpr std::uint32_t Pack(Rgb c) {
-    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // Renderings of more pixels than this are decoded on a thread of their own while this one
 // reduces what is decoded: the two take about as long (at 2.80, the 3x menu picture's 7
 // million pixels in 39 ms on one thread, 22 on two).
@@ -47,10 +43,10 @@ void FeedRows(const tk::Bitmap& bitmap, const tk::PictureFile& file, std::span<c
             row(y, pixels.data());
         });
     } else if (seeThrough) {
-        const std::uint32_t key = Pack(bitmap.KeyColour());
+        const std::uint32_t key = raster::OpaquePixel(bitmap.KeyColour());
         tk::DecodePng(file, [&](int y, const Rgb* from) {
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t pixel = Pack(from[x]);
+                const std::uint32_t pixel = raster::OpaquePixel(from[x]);
                 pixels[x] = pixel == key ? 0 : pixel;
             }
             row(y, pixels.data());
@@ -58,7 +54,7 @@ void FeedRows(const tk::Bitmap& bitmap, const tk::PictureFile& file, std::span<c
     } else if (!palette.empty()) {
         std::uint32_t colours[256] = {};
         for (std::size_t k = 0; k < palette.size() && k < 256; ++k)
-            colours[k] = Pack(palette[k]);
+            colours[k] = raster::OpaquePixel(palette[k]);
         tk::DecodePngIndexed(file, [&](int y, const std::uint8_t* from) {
             for (int x = 0; x < width; ++x)
                 pixels[x] = colours[from[x]];
@@ -67,7 +63,7 @@ void FeedRows(const tk::Bitmap& bitmap, const tk::PictureFile& file, std::span<c
     } else {
         tk::DecodePng(file, [&](int y, const Rgb* from) {
             for (int x = 0; x < width; ++x)
-                pixels[x] = Pack(from[x]);
+                pixels[x] = raster::OpaquePixel(from[x]);
             row(y, pixels.data());
         });
     }
@@ -102,18 +98,10 @@ void DecodeWhole(const tk::Bitmap& bitmap, const tk::PictureFile& file,
         if (y >= height) return;
         std::uint32_t* to = into.Row(y);
         for (int x = 0; x < width; ++x)
-            to[x] = Pack(from[x]);
+            to[x] = raster::OpaquePixel(from[x]);
     });
-    if (seeThrough) {
-        // The key is known once the last row is in: the see-through pixels go in a second pass.
-        const std::uint32_t key = into.Row(height - 1)[0];
-        for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = into.Row(y);
-            for (int x = 0; x < width; ++x) {
-                if (row[x] == key) row[x] = 0;
-            }
-        }
-    }
+    // The key is known once the last row is in: the see-through pixels go in a second pass.
+    if (seeThrough) raster::LeaveOutKey(into);
 }
 
 }  // namespace
@@ -135,7 +123,7 @@ std::unique_ptr<Surface> MakeArtworkSurface(const tk::Bitmap& bitmap, const Artw
     if (surface == nullptr) return nullptr;
     if (paletted) {
         for (std::size_t c = 0; c < palette.size() && c < surface->Palette().size(); ++c)
-            surface->Palette()[c] = Pack(palette[c]);
+            surface->Palette()[c] = raster::OpaquePixel(palette[c]);
     }
     try {
         const bool asRendered = size.across * k == size.acrossPer &&

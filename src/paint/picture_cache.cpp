@@ -26,10 +26,6 @@ constexpr std::size_t kBitmapSweepEvery = 64;
 // No picture is stretched beyond this many pixels a side: far beyond any window.
 constexpr int kLargestStretch = 1 << 15;
 
-constexpr std::uint32_t Opaque(Rgb c) {
-    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // A picture drawn at more sizes than this (the preview's cells, a banner unrolling) keeps the
 // ones drawn last.
 constexpr std::size_t kSizesKept = 4;
@@ -148,17 +144,9 @@ bool PictureCache::MakeSheet(const tk::Bitmap& bitmap, bool transparent, Sheet& 
         std::uint32_t* row = made->Row(y);
         const Rgb* from = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
-            row[x] = Opaque(from[x]);
+            row[x] = raster::OpaquePixel(from[x]);
     }
-    if (transparent) {
-        const std::uint32_t key = made->Row(height - 1)[0];
-        for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = made->Row(y);
-            for (int x = 0; x < width; ++x) {
-                if (row[x] == key) row[x] = 0;
-            }
-        }
-    }
+    if (transparent) raster::LeaveOutKey(*made);
     if (large) largeBytes_ += made->Bytes();
     sheet = Sheet{std::move(made), clock_.NewSerial(), clock_.frame, large, {}};
     return true;

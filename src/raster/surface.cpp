@@ -54,6 +54,16 @@ std::unique_ptr<Surface> Surface::Make(int width, int height, PixelFormat format
     }
 }
 
+void LeaveOutKey(Surface& surface) {
+    const std::uint32_t key = surface.Row(surface.Height() - 1)[0];
+    for (int y = 0; y < surface.Height(); ++y) {
+        std::uint32_t* row = surface.Row(y);
+        for (int x = 0; x < surface.Width(); ++x) {
+            if (row[x] == key) row[x] = 0;
+        }
+    }
+}
+
 namespace {
 
 [[maybe_unused]] bool Within(const Box& box, int width, int height) {
@@ -168,23 +178,15 @@ std::unique_ptr<Surface> Stretch(const Surface& surface, int width, int height,
         return StretchNearest(surface, width, height, failure);
     }
     // pixman reads four bytes a pixel: an indexed surface's colours first.
-    std::vector<std::uint32_t> colours;
+    std::unique_ptr<Surface> colours;
     const std::uint32_t* source = nullptr;
     if (surface.Format() == PixelFormat::kIndexed) {
-        try {
-            colours.resize(static_cast<std::size_t>(surface.Width()) * surface.Height());
-        } catch (const std::bad_alloc&) {
-            failure = "picture " + std::to_string(surface.Width()) + "x" +
-                      std::to_string(surface.Height()) + ": out of memory";
-            return nullptr;
-        }
-        for (int y = 0; y < surface.Height(); ++y) {
-            const std::uint8_t* index = surface.IndexRow(y);
-            for (int x = 0; x < surface.Width(); ++x)
-                colours[static_cast<std::size_t>(y) * surface.Width() + x] =
-                    surface.Palette()[index[x]];
-        }
-        source = colours.data();
+        colours = Surface::Make(surface.Width(), surface.Height(), PixelFormat::kOpaque, failure);
+        if (!colours) return nullptr;
+        for (int y = 0; y < surface.Height(); ++y)
+            LookUpRow(surface.IndexRow(y), surface.Palette().data(), colours->Row(y),
+                      surface.Width());
+        source = colours->Row(0);
     } else {
         source = surface.Row(0);
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/bitmap.h"
+
 namespace plimbo::raster {
 
 // A rectangle of screen pixels.
@@ -80,6 +82,15 @@ class Surface {
     std::vector<std::uint8_t> narrow_;
     std::array<std::uint32_t, 256> palette_{};
 };
+
+// A colour as an opaque surface holds it.
+constexpr std::uint32_t OpaquePixel(tk::Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// An opaque picture of four bytes a pixel made see-through: every pixel of the colour of its
+// bottom-left pixel, the picture's see-through colour, becomes transparent.
+void LeaveOutKey(Surface& surface);
 
 // The screen's pixels, 0x00RRGGBB, held by whoever shows them.
 struct Framebuffer {

@@ -1,0 +1,81 @@
+# Holds the README and docs/ to the tree they describe: every path they name in backticks or
+# link to exists, and the figures they take from the code's constants are the constants'.
+# cmake -DROOT=<repository> -P docs_check.cmake
+file(GLOB docs RELATIVE ${ROOT} ${ROOT}/README.md ${ROOT}/docs/*.md ${ROOT}/art/README.md)
+set(folders "src|tests|docs|bench|tools|scripts|packaging|art|sounds|cmake|fuzz|debian|\\.ci")
+set(missing "")
+set(checked 0)
+foreach(doc IN LISTS docs)
+  file(READ ${ROOT}/${doc} text)
+  get_filename_component(doc_dir ${doc} DIRECTORY)
+  # Paths in backticks, from the repository's root; a build folder's or a pattern's are not
+  # the tree's.
+  string(REGEX MATCHALL "`(${folders})/[^`\n ]*`" quoted "${text}")
+  foreach(path IN LISTS quoted)
+    string(REGEX REPLACE "^`|`$" "" path "${path}")
+    string(REGEX REPLACE "[.,:;)]+$" "" path "${path}")
+    if(path MATCHES "[*{<$]|\\.\\.\\.")
+      continue()
+    endif()
+    string(REGEX REPLACE ":[0-9]+$" "" path "${path}")  # file:line
+    math(EXPR checked "${checked} + 1")
+    if(NOT EXISTS ${ROOT}/${path})
+      list(APPEND missing "${doc}: ${path}")
+    endif()
+  endforeach()
+  # Links to the tree, from the document's own folder.
+  # (Brackets would split CMake's lists: the link's bracket is marked first.)
+  string(REPLACE "](" "<link>(" text "${text}")
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REGEX MATCHALL "<link>\\([^)#: ]+\\)" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^<link>\\(|\\)$" "" link "${link}")
+    math(EXPR checked "${checked} + 1")
+    if(doc_dir)
+      set(target ${ROOT}/${doc_dir}/${link})
+    else()
+      set(target ${ROOT}/${link})
+    endif()
+    if(NOT EXISTS ${target})
+      list(APPEND missing "${doc}: link ${link}")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  string(REPLACE ";" "\n  " missing "${missing}")
+  message(FATAL_ERROR "Paths the documents name that are not in the tree:\n  ${missing}")
+endif()
+
+# Figures: NAME, the constant as the code has it, and what the documents say.
+function(constant file name out)
+  file(STRINGS ${ROOT}/${file} lines REGEX "constexpr[^=]* ${name} = ")
+  if(NOT lines)
+    message(FATAL_ERROR "${file} has no constant ${name}: keep this check with the code")
+  endif()
+  string(REGEX REPLACE ".* ${name} = ([0-9]+).*" "\\1" value "${lines}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+function(said doc pattern what)
+  file(READ ${ROOT}/${doc} text)
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "${doc} does not say ${what} (looked for: ${pattern})")
+  endif()
+endfunction()
+
+# The limiter's look-ahead, in frames.
+constant(src/mix/limiter.h kFallFrames fall)
+constant(src/mix/limiter.h kReach reach)
+math(EXPR delay "${fall} + ${reach} + ${reach} - 1")
+said(docs/sound.md "looks 1\\.4 ms ahead \\(${delay} frames\\)" "the limiter's ${delay} frames")
+
+# The audio device's buffer, in frames and the milliseconds from the key to the speaker:
+# mixed into the next buffer, behind one more that the sound server holds.
+constant(src/platform/audio/sdl_audio.cpp kBufferFrames buffer)
+math(EXPR one "${buffer} * 1000 / 44100")
+math(EXPR two "${buffer} * 2000 / 44100")
+said(docs/sound.md "takes ${buffer}-frame buffers \\(${one} ms" "the device's ${buffer}-frame buffer")
+said(docs/sound.md "speaker ${one} to ${two} ms after" "a cue's ${one} to ${two} ms")
+
+message(STATUS "The documents' ${checked} paths and their figures hold")

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "mix/sound_library_ahead.h"
 #include "pad/scene.h"
 #include "paint/painter.h"
 #include "platform/audio/sdl_audio.h"
@@ -23,6 +22,7 @@
 #include "platform/video/framebuffer.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
+#include "sound/sound_library_ahead.h"
 #include "toolkit/assets.h"
 #include "toolkit/input.h"
 #include "toolkit/message_box.h"
@@ -57,7 +57,7 @@ std::string NoFramebuffer() {
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-             std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds)
+             std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
           framebuffer_(sdlWindow),
@@ -322,7 +322,7 @@ class GameLoop {
     WindowFramebuffer framebuffer_;
     paint::Painter painter_;
     raster::Scale scale_;
-    mix::SoundLibraryAhead& sounds_;
+    SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
@@ -342,7 +342,7 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds) {
+                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds) {
     GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
     return loop.Run();
 }

@@ -29,6 +29,10 @@ void MixedSounds::SetVoices(std::vector<Voice> voices) {
     // `replaced` is freed here, after the lock is let go: the device's thread mixes on.
 }
 
+void MixedSounds::AwaitConverted() {
+    if (converting_.joinable()) converting_.join();
+}
+
 void MixedSounds::StopConverting() {
     if (!converting_.joinable()) return;
     stopConverting_ = true;

@@ -52,6 +52,9 @@ class MixedSounds final : public TAudioBackend {
     // There is no device to play on: the sounds are let go, and from now on they are still
     // checked but every cue does nothing, so the game runs silent.
     void GoSilent();
+    // Waits until every sound of the library that needs it has been converted (or refused),
+    // for a caller that must hear them all from their first frame.
+    void AwaitConverted();
     // Makes room for the device's buffers of `frames` frames, before it starts: the mix then
     // never allocates on the device's thread.
     void Reserve(std::size_t frames);

@@ -38,6 +38,8 @@ TEST(StepLetter, ReplacesTheLastCharacterByTheLetterStepsAwayRoundTheCircle) {
         {"M", -28, {back, type("L")}},
         // A small letter steps as its capital; anything else the keyboard typed counts as blank.
         {"Ann", +1, {back, type("O")}},
+        {"a", -1, {back, type(" ")}},
+        {"z", +1, {back, type(" ")}},
         {"R2", +1, {back, type("A")}},
         {"Ané", -1, {back, type("Z")}},
     };

@@ -41,7 +41,7 @@ std::atomic<const void*> watched{nullptr};
 std::atomic<bool> mixedOnWhileFreed{false};
 constexpr auto kPatience = std::chrono::seconds(10);
 
-void Freeing(void* block) {
+[[maybe_unused]] void Freeing(void* block) {
     if (block == nullptr) return;
     if (counting) ++frees;
     const auto* at = static_cast<const std::uint8_t*>(watched.load());

@@ -63,7 +63,7 @@ wait "$bench_pid" || bench_status=$?
 cat build/readme-bench.log
 ((bench_status == 0)) || { echo "FAIL: the README's benchmark commands" >&2; exit 1; }
 
-step "ThreadSanitizer build of the platform's, the mix's and the painter's tests (the audio device's thread, the feeder, the converting thread, the pictures and the sound library read ahead)"
+step "ThreadSanitizer build of the platform's, the mix's and the painter's tests (the audio device's thread, the feeder, the converting thread, the pictures)"
 # Only the programs of the platform's, the mix's and the painter's tests, where every thread
 # the game starts is run, and what they need; in the optimised build type, as ThreadSanitizer is slow enough.
 # Its first report fails the step (tests/support/thread_sanitizer_options.cpp). The sound

@@ -43,14 +43,19 @@ Limiter::Limiter() {
         bend_ = std::max(bend_, static_cast<float>(bend));
     }
     recent_.fill(1.0);
-    // The audio callback, with its buffers of 1024 frames, never allocates.
-    for (std::vector<float>* side : {&left_, &right_}) {
-        side->reserve(kHistory + 1024 + kChunk);
+    for (std::vector<float>* side : {&left_, &right_})
         side->assign(kHistory, 0.0f);
+}
+
+void Limiter::Reserve(std::size_t frames) {
+    for (std::vector<float>* side : {&left_, &right_})
+        side->reserve(kHistory + frames + kChunk);
+    needs_.reserve(frames);
+    const std::size_t groups = (frames + kChunk - 1) / kChunk + 2;
+    if (groupPeak_.size() < groups) {
+        groupPeak_.resize(groups);
+        groupBend_.resize(groups);
     }
-    needs_.reserve(1024);
-    groupPeak_.resize(1024 / kChunk + 3);
-    groupBend_.resize(1024 / kChunk + 3);
 }
 
 // Where the processor has them, with AVX2's registers of eight floats (chosen when the program

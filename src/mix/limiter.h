@@ -32,6 +32,8 @@ class Limiter {
     static constexpr float kReleaseSeconds = 0.1f;     // time constant of the recovery
 
     Limiter();
+    // Makes room for buffers of up to `frames` frames, so that Apply never allocates.
+    void Reserve(std::size_t frames);
     // Takes interleaved stereo frames and gives back in their place the frames that left
     // kDelayFrames earlier, limited.
     void Apply(float* stereo, std::size_t frames);

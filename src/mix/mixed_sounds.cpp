@@ -16,7 +16,21 @@ void MixedSounds::GoSilent() {
     silent_ = true;
     StopConverting();
     feeder_.reset();
-    Locked([&] { mixer_.SetVoices({}); });
+    SetVoices({});
+}
+
+void MixedSounds::Reserve(std::size_t frames) {
+    Locked([&] { mixer_.Reserve(frames); });
+}
+
+void MixedSounds::SetVoices(std::vector<Voice> voices) {
+    std::vector<Voice> replaced;
+    Locked([&] { replaced = mixer_.SetVoices(std::move(voices)); });
+    // `replaced` is freed here, after the lock is let go: the device's thread mixes on.
+}
+
+void MixedSounds::AwaitConverted() {
+    if (converting_.joinable()) converting_.join();
 }
 
 void MixedSounds::StopConverting() {
@@ -61,7 +75,7 @@ bool MixedSounds::Prepare(const std::vector<TSoundRecord>& sounds) {
             toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
         }
     }
-    Locked([&] { mixer_.SetVoices(std::move(voices)); });
+    SetVoices(std::move(voices));
     if (!streams.empty()) feeder_ = std::make_unique<SoundFeeder>(std::move(streams), feedSignal_);
     if (toConvert.empty()) return true;
     converting_ = std::thread([this, toConvert = std::move(toConvert)] {

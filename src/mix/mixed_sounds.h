@@ -52,11 +52,18 @@ class MixedSounds final : public TAudioBackend {
     // There is no device to play on: the sounds are let go, and from now on they are still
     // checked but every cue does nothing, so the game runs silent.
     void GoSilent();
+    // Waits until every sound of the library that needs it has been converted (or refused),
+    // for a caller that must hear them all from their first frame.
+    void AwaitConverted();
+    // Makes room for the device's buffers of `frames` frames, before it starts: the mix then
+    // never allocates on the device's thread.
+    void Reserve(std::size_t frames);
 
   private:
     template <class Change>
     void Locked(Change&& change);
     void StopConverting();
+    void SetVoices(std::vector<Voice> voices);
 
     Converter converter_;
     bool silent_ = false;

@@ -11,6 +11,11 @@ Voice* Mixer::Find(int sound) {
     return &voices_[static_cast<std::size_t>(sound)];
 }
 
+void Mixer::Reserve(std::size_t frames) {
+    sum_.reserve(frames * kMixChannels);
+    limiter_.Reserve(frames);
+}
+
 void Mixer::Install(int sound, std::vector<std::int16_t> samples) {
     Voice* voice = Find(sound);
     if (voice == nullptr) return;

@@ -16,7 +16,15 @@ namespace plimbo::mix {
 // Not thread-safe: the audio device's lock guards it.
 class Mixer {
   public:
-    void SetVoices(std::vector<Voice> voices) { voices_ = std::move(voices); }
+    // Gives back the voices it replaces, for the caller to let go of once it has let go of the
+    // device's lock: a library's sounds are megabytes to free, and the device's thread waits
+    // on that lock.
+    std::vector<Voice> SetVoices(std::vector<Voice> voices) {
+        return std::exchange(voices_, std::move(voices));
+    }
+    // Makes room for buffers of up to `frames` frames, so that Mix never allocates: before the
+    // device starts.
+    void Reserve(std::size_t frames);
     const std::vector<Voice>& Voices() const { return voices_; }
     // Gives a pending voice its samples; it goes on from its cues so far.
     void Install(int sound, std::vector<std::int16_t> samples);

@@ -1,6 +1,5 @@
 #include "pad/mapping.h"
 
-#include "controls/commands.h"
 #include "pad/initials.h"
 #include "toolkit/window.h"
 
@@ -9,6 +8,9 @@ namespace plimbo::pad {
 namespace {
 
 namespace vk = tk::vk;
+
+// The game's pause key: P, whose code is its capital's as every letter's is.
+constexpr int kPause = 'P';
 
 std::vector<Action> Key(int key) {
     return {{key, {}}};
@@ -35,7 +37,7 @@ std::vector<Action> GameKey(Control control, Context context) {
             return Key(vk::kEscape);
         case Control::Start:
             if (context == Context::Menu) return Key(vk::kF1);
-            if (context == Context::Game) return Key(kKeyP);
+            if (context == Context::Game) return Key(kPause);
             return Key(vk::kReturn);
     }
     return {};

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "mix/sound_library_ahead.h"
 #include "pad/scene.h"
 #include "paint/painter.h"
 #include "platform/audio/sdl_audio.h"
@@ -23,7 +22,9 @@
 #include "platform/video/framebuffer.h"
 #include "rules/random.h"
 #include "scores/file_layer.h"
+#include "sound/sound_library_ahead.h"
 #include "toolkit/assets.h"
+#include "toolkit/input.h"
 #include "toolkit/message_box.h"
 #include "ui/main_form.h"
 
@@ -56,7 +57,7 @@ std::string NoFramebuffer() {
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-             std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds)
+             std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
           framebuffer_(sdlWindow),
@@ -73,6 +74,7 @@ class GameLoop {
         // The creation handler runs inside the constructor.
         form_.emplace(TFormServices{random_, audio_.Sounds(), files_});
         boxes_.emplace(form_->window, painter_.Metrics());
+        router_.emplace(form_->window, *boxes_);
         form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
         // Making the form read every picture's header: nothing more of those files is needed
         // for the first frame but the menu picture's, which is being decoded.
@@ -155,15 +157,8 @@ class GameLoop {
                 break;
             case SDL_KEYDOWN:
                 if (!heldKeys_.Counts(event.key.keysym.scancode)) break;
-                if (tk::MessageBox* box = Box()) {
-                    // A key held from before the box came up does not dismiss it unread.
-                    if (event.key.repeat == 0)
-                        ToBox([&] { box->KeyDown(VirtualKeyOf(event.key.keysym.scancode)); });
-                    break;
-                }
-                // Auto-repeats count as key-downs too.
                 if (const int key = VirtualKeyOf(event.key.keysym.scancode); key != 0) {
-                    Deliver([&] { window.KeyDown(key, true); });
+                    Route(tk::InputEvent::Key(key, event.key.repeat != 0));
                 }
                 break;
             case SDL_KEYUP:
@@ -173,21 +168,12 @@ class GameLoop {
                 heldKeys_.SystemEvent(event.syswm.msg);
                 break;
             case SDL_TEXTINPUT:
-                if (!Box()) Deliver([&] { window.TypeText(event.text.text); });
+                Route(tk::InputEvent::Text(event.text.text));
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                if (tk::MessageBox* box = Box()) {
-                    ToBox([&] {
-                        box->Click(scale_.ToWindow(event.button.x),
-                                   scale_.ToWindow(event.button.y));
-                    });
-                } else {
-                    Deliver([&] {
-                        window.Click(scale_.ToWindow(event.button.x),
-                                     scale_.ToWindow(event.button.y));
-                    });
-                }
+                Route(tk::InputEvent::Click(scale_.ToWindow(event.button.x),
+                                            scale_.ToWindow(event.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 chores_.ShowPointer(window, scale_.ToWindow(event.motion.x),
@@ -256,32 +242,26 @@ class GameLoop {
             const pad::Action& action = input.action;
             if (input.lost) {
                 Deliver([&] { window.Deactivate(); });
-            } else if (tk::MessageBox* box = Box()) {
-                if (action.key != 0) ToBox([&] { box->KeyDown(action.key); });
             } else if (action.key != 0) {
-                Deliver([&] { window.KeyDown(action.key, true); });
+                Route(tk::InputEvent::Key(action.key));
             } else {
-                Deliver([&] { window.TypeText(action.text); });
+                Route(tk::InputEvent::Text(action.text));
             }
         }
+    }
+
+    // A key, text or click, to what takes it (tk::InputRouter): the message box on view, or
+    // the window.
+    void Route(const tk::InputEvent& input) {
+        Deliver([&] { router_->Deliver(input); });
     }
 
     // Modal message boxes are drawn in the window itself, one at a time (tk::MessageBoxes):
     // the event loop goes on meanwhile. The box on view, or nullptr.
     tk::MessageBox* Box() { return boxes_->Up(); }
-    // A step the message box on view takes; once it is dismissed, the next message shows.
-    template <class Step>
-    void ToBox(Step&& step) {
-        step();
-        boxes_->Stepped();
-        Chores();
-    }
 
     // What the platform keeps in step with the window after each step.
-    void Chores() {
-        const bool typing = dynamic_cast<const tk::EditBox*>(form_->window.Focus()) != nullptr;
-        chores_.KeepInStep(form_->GameRunning(), typing);
-    }
+    void Chores() { chores_.KeepInStep(form_->GameRunning(), tk::WantsText(form_->window)); }
 
     void DrawIfNeeded() {
         tk::Window& window = form_->window;
@@ -342,7 +322,7 @@ class GameLoop {
     WindowFramebuffer framebuffer_;
     paint::Painter painter_;
     raster::Scale scale_;
-    mix::SoundLibraryAhead& sounds_;
+    SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
@@ -351,6 +331,7 @@ class GameLoop {
     std::optional<TMainForm> form_;
     std::uint64_t start_ = 0;
     std::optional<tk::MessageBoxes> boxes_;  // made with the form
+    std::optional<tk::InputRouter> router_;  // made with the form
     bool exposed_ = false;
     bool quit_ = false;
     int status_ = 0;  // the process's, once the loop ends
@@ -361,7 +342,7 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds) {
+                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds) {
     GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
     return loop.Run();
 }

@@ -8,7 +8,7 @@
 
 #include "raster/scale.h"
 
-namespace plimbo::mix {
+namespace plimbo {
 class SoundLibraryAhead;
 }
 namespace plimbo::paint {
@@ -21,6 +21,6 @@ namespace plimbo::platform {
 // status. `menuAhead`: the menu picture being made at `scale`, or nullptr; `sounds`: the sound
 // library being read.
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds);
+                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds);
 
 }  // namespace plimbo::platform

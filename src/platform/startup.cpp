@@ -27,7 +27,6 @@
 #include <string>
 #include <utility>
 
-#include "mix/sound_library_ahead.h"
 #include "paint/picture_decode.h"
 #include "platform/desktop/quit_signals.h"
 #include "platform/desktop/screen_guess.h"
@@ -36,6 +35,7 @@
 #include "platform/game_loop.h"
 #include "raster/artwork_size.h"
 #include "raster/scale.h"
+#include "sound/sound_library_ahead.h"
 #include "toolkit/bitmap.h"
 #include "ui/artwork.h"
 #include "ui/main_form.h"
@@ -145,7 +145,7 @@ int RunGame() {
         guess->Size() ? raster::ScaleFor(guess->Size()->width, guess->Size()->height)
                       : raster::Scale();
     std::unique_ptr<paint::PictureDecode> menuAhead = MenuAhead(guessed);
-    mix::SoundLibraryAhead sounds(kSoundLibraryPath);
+    SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
     guess.reset();
     if (!sdl.Ok()) return 1;

@@ -119,6 +119,39 @@ TEST(Limiter, ASquareWaveStaysSquareOnceTheGainHasSettled) {
     }
 }
 
+// Full scale's level in dB, in 16-bit steps.
+double Level(double decibels) {
+    return 32768 * std::pow(10.0, decibels / 20);
+}
+
+// A sine whose crests lie on its samples, just under and just over the threshold of -1.1 dBTP
+// (the ceiling of -1.0 lies 1.2% higher): the first leaves as it came, the second comes out at
+// the target of -1.3 dBTP.
+TEST(Limiter, ActsOnPeaksJustOverTheThresholdAndNotOnThoseJustUnder) {
+    struct Case {
+        double level;
+        bool limited;
+    };
+    const Case cases[] = {
+        {Level(-1.1) - 20, false},
+        {Level(-1.1) + 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        // 98 Hz: 450 frames a period, a crest every 225.
+        const std::vector<std::int16_t> sound = Sine(20000, kMixRate / 450.0, c.level, 0);
+        const std::vector<std::int16_t> out = MixedTogether({Ready(sound)}, 20000 + kLate);
+        const std::vector<std::int16_t> heard(out.begin() + kLate * kMixChannels, out.end());
+        if (!c.limited) {
+            EXPECT_EQ(heard, sound);
+            continue;
+        }
+        // Once the gain has settled: the last crests.
+        const auto loudest = *std::max_element(heard.end() - 2 * 4500, heard.end());
+        EXPECT_NEAR(loudest, Level(-1.3), 30);
+    }
+}
+
 TEST(Limiter, LeavesALoneSoundUnderTheThresholdAsRecorded) {
     const std::vector<std::int16_t> sound = UnderTheThreshold(20000);
     Mixer mixer;

@@ -62,7 +62,7 @@ TEST(RecordVoice, PlaysSixteenBitSoundsAtTheMixingRateAsTheyStand) {
               (std::vector<std::int16_t>{16, 16, -16, -16}));
 }
 
-TEST(MakeVoice, PanLowersOnlyTheFarSide) {
+TEST(PendingVoice, PanLowersOnlyTheFarSide) {
     struct Case {
         std::int32_t pan, volume;
         float left, right;
@@ -72,7 +72,7 @@ TEST(MakeVoice, PanLowersOnlyTheFarSide) {
         {10000, 0, 0.0f, 1.0f}, {-10000, -2000, 0.1f, 0.0f}, {0, -10000, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        const Voice voice = VoiceOf(Flat16(4, 1000, c.pan, c.volume));
+        const Voice voice = PendingVoice(Flat16(4, 1000, c.pan, c.volume));
         EXPECT_NEAR(voice.left, c.left, 1e-6) << "pan " << c.pan << " volume " << c.volume;
         EXPECT_NEAR(voice.right, c.right, 1e-6) << "pan " << c.pan << " volume " << c.volume;
     }

@@ -244,6 +244,26 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The feeder is raised once half the ring is free, and not a byte before.
+TEST(SoundStream, RaisesTheFeederOnceHalfTheRingIsFree) {
+    testing::TempFolder folder;
+    Write(folder / "rest", Bytes(10000, 7));
+    TSoundExtent rest;
+    rest.File = std::make_shared<const TSoundFile>(::open((folder / "rest").c_str(), O_RDONLY));
+    rest.Size = 10000;
+    FeedSignal signal;
+    SoundStream stream(rest, 1000, &signal);
+    stream.Want();
+    EXPECT_TRUE(signal.TryAwait()) << "an empty ring";
+    stream.Feed();  // full: 1000 bytes ahead
+    Bytes out(1000);
+    stream.Take(0, 1000, out.data());
+    stream.Release(499);  // 501 ahead
+    EXPECT_FALSE(signal.TryAwait());
+    stream.Release(500);  // 500 ahead: half the ring free
+    EXPECT_TRUE(signal.TryAwait());
+}
+
 // A read that fails gives silence too, with the system's reason.
 TEST(SoundStream, AReadErrorIsSilenceWithItsReason) {
     testing::TempFolder folder;

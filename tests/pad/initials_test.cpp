@@ -8,6 +8,7 @@
 #include "pad/scene.h"
 #include "rules/fall.h"
 #include "support/form_fixture.h"
+#include "support/pad_press.h"
 
 namespace plimbo::pad {
 namespace {
@@ -37,6 +38,8 @@ TEST(StepLetter, ReplacesTheLastCharacterByTheLetterStepsAwayRoundTheCircle) {
         {"M", -28, {back, type("L")}},
         // A small letter steps as its capital; anything else the keyboard typed counts as blank.
         {"Ann", +1, {back, type("O")}},
+        {"a", -1, {back, type(" ")}},
+        {"z", +1, {back, type(" ")}},
         {"R2", +1, {back, type("A")}},
         {"Ané", -1, {back, type("Z")}},
     };
@@ -59,19 +62,7 @@ class PadInitials : public ::testing::Test {
         GameOver(f.form.Playfield());
     }
 
-    // Presses the controls as the platform does: each action to the window, in order.
-    void Press(std::initializer_list<Control> controls) {
-        for (const Control control : controls) {
-            const Scene scene = SceneOf(f.form.window, f.form.PanelIntro, true, false);
-            for (const Action& action : ActionsOf(control, scene)) {
-                if (action.key != 0) {
-                    f.form.window.KeyDown(action.key);
-                } else {
-                    f.form.window.TypeText(action.text);
-                }
-            }
-        }
-    }
+    void Press(std::initializer_list<Control> controls) { testing::PressOnForm(f.form, controls); }
 
     testing::FormFixture f;
 };

@@ -4,75 +4,59 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/commands.h"
 #include "pad/scene.h"
 #include "support/form_fixture.h"
+#include "support/pad_press.h"
 #include "toolkit/message_box.h"
+#include "toolkit/window.h"
 
 namespace plimbo::pad {
 namespace {
 
 namespace vk = tk::vk;
 
-std::vector<Action> Keys(std::initializer_list<int> keys) {
-    std::vector<Action> actions;
-    for (const int key : keys)
-        actions.push_back({key, {}});
-    return actions;
+constexpr Control kEvery[] = {Control::Left, Control::Right, Control::Up,
+                              Control::Down, Control::A,     Control::B,
+                              Control::Y,    Control::Back,  Control::Start};
+
+// Which controls do what they should to the real parts: a message box, a focused button.
+TEST(ActionsOf, OnlyOkAndEscDoAnythingToAMessageBoxAndBothDismissIt) {
+    for (const Control control : kEvery) {
+        tk::Window window("Plimbo", {0, 0, 1024, 768});
+        tk::MessageBox box(window, "Disk full",
+                           {[](std::string_view, const tk::Font&) { return 10; },
+                            [](const tk::Font&) { return 12; }});
+        const std::vector<Action> actions = ActionsOf(control, {Context::MessageBox, {}});
+        for (const Action& action : actions)
+            box.KeyDown(action.key);
+        const bool dismisses = control == Control::A || control == Control::Start ||
+                               control == Control::B || control == Control::Back;
+        EXPECT_EQ(box.Dismissed(), dismisses) << "control " << static_cast<int>(control);
+        if (!dismisses) {
+            EXPECT_EQ(actions, std::vector<Action>{}) << "control " << static_cast<int>(control);
+        }
+    }
 }
 
-struct Meaning {
-    Control control;
-    Context context;
-    std::vector<Action> actions;
-};
-
-TEST(ActionsOf, EachControlIsTheKeyOfItsPlaceAndNothingAway) {
-    const std::vector<Meaning> table = {
-        // The menu and the game: arrows, A turns, B drops fast, Y the table, Back Esc.
-        {Control::Left, Context::Menu, Keys({vk::kLeft})},
-        {Control::Right, Context::Game, Keys({vk::kRight})},
-        {Control::Up, Context::Game, Keys({vk::kUp})},
-        {Control::Down, Context::Game, Keys({vk::kDown})},
-        {Control::A, Context::Menu, Keys({vk::kUp})},
-        {Control::A, Context::Game, Keys({vk::kUp})},
-        {Control::B, Context::Menu, Keys({vk::kDown})},
-        {Control::B, Context::Game, Keys({vk::kDown})},
-        {Control::Y, Context::Menu, Keys({vk::kF2})},
-        {Control::Y, Context::Game, Keys({vk::kF2})},
-        {Control::Back, Context::Menu, Keys({vk::kEscape})},
-        {Control::Back, Context::Game, Keys({vk::kEscape})},
-        // Start: a new game on the menu, the pause in a game.
-        {Control::Start, Context::Menu, Keys({vk::kF1})},
-        {Control::Start, Context::Game, Keys({kKeyP})},
-        // A focused button: A and Start press it; the rest are the keys it ignores.
-        {Control::A, Context::Button, Keys({vk::kReturn})},
-        {Control::Start, Context::Button, Keys({vk::kReturn})},
-        {Control::B, Context::Button, Keys({vk::kDown})},
-        {Control::Back, Context::Button, Keys({vk::kEscape})},
-        // The name box: A and Start enter the name, B goes back a letter.
-        {Control::A, Context::NameBox, Keys({vk::kReturn})},
-        {Control::Start, Context::NameBox, Keys({vk::kReturn})},
-        {Control::B, Context::NameBox, Keys({vk::kBack})},
-        {Control::Left, Context::NameBox, Keys({vk::kBack})},
-        {Control::Back, Context::NameBox, Keys({vk::kEscape})},
-        // A message box: OK and Esc, nothing else.
-        {Control::A, Context::MessageBox, Keys({vk::kReturn})},
-        {Control::Start, Context::MessageBox, Keys({vk::kReturn})},
-        {Control::B, Context::MessageBox, Keys({vk::kEscape})},
-        {Control::Back, Context::MessageBox, Keys({vk::kEscape})},
-        {Control::Y, Context::MessageBox, {}},
-        {Control::Left, Context::MessageBox, {}},
-        {Control::Down, Context::MessageBox, {}},
-    };
-    for (const Meaning& m : table) {
-        EXPECT_EQ(ActionsOf(m.control, {m.context, {}}), m.actions)
-            << "control " << static_cast<int>(m.control) << " in context "
-            << static_cast<int>(m.context);
+TEST(ActionsOf, AAndStartPressAFocusedButtonAndNoOtherControlDoes) {
+    for (const Control control : kEvery) {
+        tk::Window window("Plimbo", {0, 0, 1024, 768});
+        tk::Button ok(window, "ok", {10, 10, 75, 23}, true, "OK");
+        int clicks = 0;
+        ok.onClick = [&clicks] { ++clicks; };
+        window.SetFocus(ok);
+        for (const Action& action : ActionsOf(control, {Context::Button, {}}))
+            window.KeyDown(action.key);
+        EXPECT_EQ(clicks, control == Control::A || control == Control::Start ? 1 : 0)
+            << "control " << static_cast<int>(control);
     }
-    for (const Control control :
-         {Control::Left, Control::Right, Control::Up, Control::Down, Control::A, Control::B,
-          Control::Y, Control::Back, Control::Start}) {
+}
+
+TEST(ActionsOf, NothingInAnotherWindow) {
+    for (const Control control : kEvery) {
+        for (const Context shown : {Context::Menu, Context::Game}) {
+            EXPECT_NE(ActionsOf(control, {shown, {}}), std::vector<Action>{});
+        }
         EXPECT_EQ(ActionsOf(control, {Context::Away, {}}), std::vector<Action>{})
             << "control " << static_cast<int>(control) << " in another window";
     }
@@ -86,15 +70,7 @@ class PadOnTheForm : public ::testing::Test {
     Scene Now(bool focused = true) const {
         return SceneOf(f.form.window, f.form.PanelIntro, focused, f.form.GameRunning());
     }
-    void Press(Control control) {
-        for (const Action& action : ActionsOf(control, Now())) {
-            if (action.key != 0) {
-                f.form.window.KeyDown(action.key);
-            } else {
-                f.form.window.TypeText(action.text);
-            }
-        }
-    }
+    void Press(Control control) { testing::PressOnForm(f.form, {control}); }
 
     testing::FormFixture f;
 };

@@ -35,6 +35,9 @@ TEST(PadKeys, AHeldDirectionRepeatsAfterTheDelayAtTheIntervalWithoutCatchingUp) 
     EXPECT_EQ(pad.Repeat(kGame, 1700), Keys({vk::kLeft})) << "very late: one repeat";
     EXPECT_EQ(pad.Repeat(kGame, 1700), Keys({}));
     EXPECT_EQ(pad.NextRepeat(), 1730u);
+    EXPECT_EQ(pad.Repeat(kGame, 1760), Keys({vk::kLeft})) << "late by one beat, to the ms";
+    EXPECT_EQ(pad.NextRepeat(), 1790u);
+    EXPECT_EQ(pad.Repeat(kGame, 1760), Keys({}));
     pad.Release(Control::Left);
     EXPECT_EQ(pad.NextRepeat(), std::nullopt);
     EXPECT_EQ(pad.Repeat(kGame, 5000), Keys({}));

@@ -35,8 +35,8 @@
 
 #include "mix/mixer.h"
 #include "sound/sound_library.h"
-#include "support/make_voice.h"
 #include "support/true_peak.h"
+#include "support/whole_voice.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ std::vector<std::int16_t> AsMixed(const plimbo::TDGCSoundLib& library,
     std::vector<plimbo::mix::Voice> voices;
     for (const int sound : sounds) {
         if (sound < 0 || sound >= library.Count()) return {};
-        const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+        const auto voice = plimbo::testing::WholeVoice(library.Sounds()[sound]);
         if (!voice) return {};
         voices.push_back(*voice);
     }
@@ -107,7 +107,7 @@ std::vector<std::int16_t> AsMixed(const plimbo::TDGCSoundLib& library,
 
 // The sound's frames at the mixing rate.
 std::size_t FramesOf(const plimbo::TDGCSoundLib& library, int sound) {
-    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+    const auto voice = plimbo::testing::WholeVoice(library.Sounds()[sound]);
     return voice ? voice->Frames() : 0;
 }
 
@@ -288,7 +288,7 @@ int CheckNoLouder(const std::vector<std::int16_t>& heard, const std::string& lib
     plimbo::TDGCSoundLib library;
     if (auto error = library.LoadFromFile(libraryPath)) return Fail(libraryPath + ": " + *error);
     if (sound < 0 || sound >= library.Count()) return Fail("the library has no such sound");
-    const auto voice = plimbo::testing::MakeVoice(library.Sounds()[sound]);
+    const auto voice = plimbo::testing::WholeVoice(library.Sounds()[sound]);
     if (!voice) return Fail("the sound cannot be played");
     // The whole sound as the game's mixer plays it alone.
     plimbo::mix::Mixer mixer;

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "mix/mixer.h"
+#include "mix/mixed_sounds.h"
 #include "platform/audio/sdl_audio.h"
 #include "scores/temp_folder.h"
-#include "support/make_voice.h"
 #include "support/resident_memory.h"
 #include "support/sound_files.h"
 #include "support/sound_records.h"
@@ -23,12 +22,9 @@ namespace {
 
 using mix::kMixChannels;
 using mix::kMixRate;
-using mix::Mixer;
-using mix::Voice;
 using testing::Bytes;
 using testing::Flat16;
 using testing::Library;
-using testing::MakeVoice;
 using testing::Noise;
 using testing::Sound;
 using testing::TFormat;
@@ -37,32 +33,31 @@ using testing::Write;
 // The mix comes out this many frames after it went in, the limiter's look-ahead.
 constexpr std::size_t kLate = mix::Limiter::kDelayFrames;
 
-Voice VoiceOf(const TSoundRecord& sound) {
-    auto voice = MakeVoice(sound);
-    EXPECT_TRUE(voice.has_value());
-    return voice.value_or(Voice{});
-}
-
-TEST(MakeVoice, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
+TEST(ConvertSamples, ConvertsAnyRateAndWidthToStereoAtTheMixingRate) {
+    std::string refusal;
+    const auto frames = [&refusal](const TSoundRecord& sound) {
+        return ConvertSamples(sound, refusal).value().size() / kMixChannels;
+    };
     // Half a second of 8-bit mono at 11025 Hz: unsigned samples, 128 is silence.
-    std::vector<std::uint8_t> loud(5512, 255);
-    const Voice eight = VoiceOf(Sound(1, 8, 11025, loud));
-    EXPECT_TRUE(eight.record.empty()) << "converted, not played as it stands";
-    EXPECT_NEAR(static_cast<double>(eight.Frames()), 5512.0 * 4, 8.0);
-    EXPECT_GT(eight.samples[eight.samples.size() / 2], 30000);
-    EXPECT_EQ(eight.samples[1000], eight.samples[1001]) << "mono goes to both sides";
+    const std::vector<std::int16_t> eight =
+        ConvertSamples(Sound(1, 8, 11025, std::vector<std::uint8_t>(5512, 255)), refusal).value();
+    EXPECT_NEAR(static_cast<double>(eight.size() / kMixChannels), 5512.0 * 4, 8.0);
+    EXPECT_GT(eight[eight.size() / 2], 30000);
+    EXPECT_EQ(eight[1000], eight[1001]) << "mono goes to both sides";
 
-    EXPECT_EQ(VoiceOf(Sound(1, 16, 22050, {})).Frames(), 0u);
-    EXPECT_EQ(VoiceOf(Sound(1, 8, 316945, {1, 2, 3, 4})).Frames(), 0u) << "less than a frame";
+    EXPECT_EQ(frames(Sound(1, 16, 22050, {})), 0u);
+    EXPECT_EQ(frames(Sound(1, 8, 316945, {1, 2, 3, 4})), 0u) << "less than a frame";
 }
 
-TEST(MakeVoice, RefusesFormatsItCannotPlay) {
+TEST(ConvertSamples, RefusesFormatsItCannotPlay) {
     TSoundRecord notPcm = Flat16(10, 0);
     notPcm.Format.FormatTag = 2;
-    EXPECT_FALSE(MakeVoice(notPcm));
-    EXPECT_FALSE(MakeVoice(Sound(3, 16, kMixRate, {0, 0, 0, 0, 0, 0})));
-    EXPECT_FALSE(MakeVoice(Sound(1, 24, kMixRate, {0, 0, 0})));
-    EXPECT_FALSE(MakeVoice(Sound(1, 16, 0, {0, 0})));
+    for (const TSoundRecord& sound : {notPcm, Sound(3, 16, kMixRate, {0, 0, 0, 0, 0, 0}),
+                                      Sound(1, 24, kMixRate, {0, 0, 0}), Sound(1, 16, 0, {0, 0})}) {
+        std::string refusal;
+        EXPECT_FALSE(ConvertSamples(sound, refusal));
+        EXPECT_NE(refusal, "");
+    }
 }
 
 struct TExpanding {
@@ -102,7 +97,7 @@ TEST(LibraryRefusal, NamesTheSoundAndWhyBeforeAnyIsConverted) {
     EXPECT_EQ(refusal, "");
 }
 
-TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemory) {
+TEST(LibraryRefusal, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemory) {
     const std::size_t before = testing::PeakResidentBytes();
     // Four sounds of 3000 bytes at 1 Hz, as a 12 KB library would hold them.
     const std::vector<TSoundRecord> sounds(4, Sound(1, 8, 1, std::vector<std::uint8_t>(3000, 9)));
@@ -118,9 +113,10 @@ TEST(SdlAudio, ALibraryThatWouldExpandPastTheBudgetIsRefusedWithOneLineAndNoMemo
     EXPECT_LT(testing::PeakResidentBytes(), before + (std::size_t{64} << 20));
 }
 
-// The library format's own 8-bit mono sounds at 11,025 Hz: converted and mixed like any other,
-// a lone quiet one as converted, twelve loud ones under the ceiling.
-TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
+// The library format's own 8-bit mono sounds at 11,025 Hz, made playable as the game makes
+// them (Prepare, and on the converting thread each one converted and installed): a lone quiet
+// one plays as converted, twelve loud ones stay under the ceiling.
+TEST(ConvertSamples, EightBitSoundsAt11025HzPlayAsConverted) {
     std::vector<std::uint8_t> quiet;
     std::vector<std::uint8_t> loud;
     for (int k = 0; k < 11025; ++k) {
@@ -128,23 +124,23 @@ TEST(Limiter, EightBitSoundsAt11025HzPlayToo) {
         loud.push_back(k % 8 < 4 ? 255 : 0);
     }
     const TSoundRecord quietSound = Sound(1, 8, 11025, quiet);
-    Mixer mixer;
-    std::vector<Voice> voices;
-    voices.push_back(VoiceOf(quietSound));
-    for (int v = 0; v < 12; ++v)
-        voices.push_back(VoiceOf(Sound(1, 8, 11025, loud)));
-    mixer.SetVoices(std::move(voices));
+    std::vector<TSoundRecord> library(13, Sound(1, 8, 11025, loud));
+    library[0] = quietSound;
+    SdlAudio audio;  // not opened: its sounds are mixed here
+    mix::MixedSounds& sounds = audio.Sounds();
+    ASSERT_TRUE(sounds.Prepare(library));
+    sounds.AwaitConverted();
 
     std::string refusal;
     const std::vector<std::int16_t> converted = ConvertSamples(quietSound, refusal).value();
     std::vector<std::int16_t> out(converted.size() + kLate * kMixChannels);
-    mixer.Play(0);
-    mixer.Mix(out.data(), out.size() / kMixChannels);
+    sounds.Play(0);
+    sounds.Fill(out.data(), out.size() / kMixChannels);
     EXPECT_EQ(std::vector<std::int16_t>(out.begin() + kLate * kMixChannels, out.end()), converted);
 
     for (int v = 1; v <= 12; ++v)
-        mixer.Play(v);
-    mixer.Mix(out.data(), out.size() / kMixChannels);
+        sounds.Play(v);
+    sounds.Fill(out.data(), out.size() / kMixChannels);
     EXPECT_LE(testing::TruePeakDbtp(out, kMixChannels), -1.0);
 }
 

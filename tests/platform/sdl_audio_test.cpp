@@ -21,8 +21,8 @@
 #include "mix/mixer.h"
 #include "scores/temp_folder.h"
 #include "sound/sound_library.h"
-#include "support/make_voice.h"
 #include "support/sound_files.h"
+#include "support/whole_voice.h"
 
 namespace plimbo::platform {
 namespace {
@@ -97,7 +97,7 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
         << "sound 1 lies partly in the file, read whole to be converted";
 
     // What sound 0 sounds like mixed alone, all of it in memory.
-    const auto voice = testing::MakeVoice(library.Sounds()[0]);
+    const auto voice = testing::WholeVoice(library.Sounds()[0]);
     ASSERT_TRUE(voice);
     const std::size_t frames = voice->Frames();
     std::vector<std::int16_t> expected((frames + Limiter::kDelayFrames) * kMixChannels);

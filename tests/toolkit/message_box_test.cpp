@@ -77,6 +77,25 @@ TEST(MessageBox, LiesCentredOverTheWindowWithOkFocusedAndGivesTheFocusBack) {
     EXPECT_EQ(f.window.Focus(), &f.name);
 }
 
+TEST(MessageBox, LiesHalfAPixelUpAndLeftWhereTheWindowLeavesAnOddPixel) {
+    for (const int width : {1024, 1025, 800, 801}) {
+        for (const int height : {768, 769}) {
+            Form f;
+            f.window.Resize(width, height);
+            const tk::MessageBox box(f.window, "Disk full", kBytes);
+            const tk::Component* frame = f.window.Children().back();
+            const int left = frame->Left();
+            const int right = width - frame->Left() - frame->Width();
+            const int top = frame->Top();
+            const int bottom = height - frame->Top() - frame->Height();
+            EXPECT_TRUE(right == left || right == left + 1)
+                << width << " wide: " << left << ", " << right;
+            EXPECT_TRUE(bottom == top || bottom == top + 1)
+                << height << " high: " << top << ", " << bottom;
+        }
+    }
+}
+
 TEST(MessageBox, EnterSpaceEscOrAClickOnOkDismissItAndNothingElseDoes) {
     Form f;
     for (const int key : {tk::vk::kReturn, tk::vk::kSpace, tk::vk::kEscape}) {

@@ -34,6 +34,24 @@ TEST(Utf8Test, NextDecodesWholeShortestSequencesAndReplacesEverythingElse) {
         {"\xED\xA0\x80", U"\uFFFD"},          // a surrogate half
         {"\x80\x41", U"\uFFFDA"},             // a stray continuation byte, then "A"
         {"\xFF\x41", U"\uFFFDA"},             // a byte that begins nothing
+        // Each length's bounds: the first and the last character it holds, and the one below
+        // its first written in it (not the shortest form).
+        {"\x7F", U"\u007F"},
+        {"\xC2\x80", U"\u0080"},
+        {"\xC1\xBF", U"\uFFFD"},  // U+007F in two
+        {"\xDF\xBF", U"\u07FF"},
+        {"\xE0\xA0\x80", U"\u0800"},
+        {"\xE0\x9F\xBF", U"\uFFFD"},  // U+07FF in three
+        {"\xEF\xBF\xBF", U"\uFFFF"},
+        {"\xF0\x90\x80\x80", U"\U00010000"},
+        {"\xF0\x8F\xBF\xBF", U"\uFFFD"},  // U+FFFF in four
+        // The surrogate halves' bounds.
+        {"\xED\x9F\xBF", U"\uD7FF"},
+        {"\xED\xBF\xBF", U"\uFFFD"},
+        {"\xEE\x80\x80", U"\uE000"},
+        // The lead bytes' bounds: 0xF7 still begins four bytes (beyond U+10FFFF), 0xF8 nothing.
+        {"\xF7\xBF\xBF\xBF", U"\uFFFD"},
+        {"\xF8\x88\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         // A sequence cut short gives one U+FFFD and the next character whole.
         {"\xE2\x82\x41", U"\uFFFDA"},
         {"\xC3", U"\uFFFD"},  // cut by the text's end

@@ -42,6 +42,7 @@ void SdlAudio::Open() {
         sounds_.GoSilent();
         return;
     }
+    sounds_.Reserve(have.samples);
     SDL_PauseAudioDevice(device_, 0);
 }
 

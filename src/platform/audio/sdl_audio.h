@@ -22,8 +22,8 @@ class SdlAudio {
     // Opens the device and starts playing; needs SDL's audio subsystem. Without one, the
     // sounds are let go and every cue does nothing from then on.
     void Open();
-    // The back-end of the game's cues.
-    TAudioBackend& Sounds() { return sounds_; }
+    // The back-end of the game's cues: the mixed sounds that the device plays.
+    mix::MixedSounds& Sounds() { return sounds_; }
 
   private:
     static void Fill(void* self, std::uint8_t* stream, int bytes);

@@ -1,6 +1,11 @@
 #include "platform/desktop/keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/XKBlib.h>
+#endif
 
 #include "toolkit/window.h"
 
@@ -42,6 +47,29 @@ int VirtualKeyOf(int scancode) {
         default:
             return 0;
     }
+}
+
+pad::RepeatTiming DesktopRepeat([[maybe_unused]] SDL_Window* window) {
+    pad::RepeatTiming timing;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return timing;
+    }
+    Display* display = info.info.x11.display;
+    unsigned delay = 0;
+    unsigned interval = 0;
+    if (XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval) && interval > 0) {
+        timing.delay = delay;
+        timing.interval = interval;
+    }
+    XKeyboardState keyboard;
+    XGetKeyboardControl(display, &keyboard);
+    timing.on = keyboard.global_auto_repeat == AutoRepeatModeOn;
+#endif
+    return timing;
 }
 
 }  // namespace plimbo::platform

@@ -1,15 +1,9 @@
 #include "platform/desktop/pads.h"
 
-#include <SDL_syswm.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/XKBlib.h>
-#endif
 
 namespace plimbo::platform {
 
@@ -49,29 +43,6 @@ std::optional<pad::Control> ControlOf(int button) {
 }
 
 }  // namespace
-
-pad::RepeatTiming DesktopRepeat([[maybe_unused]] SDL_Window* window) {
-    pad::RepeatTiming timing;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return timing;
-    }
-    Display* display = info.info.x11.display;
-    unsigned delay = 0;
-    unsigned interval = 0;
-    if (XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval) && interval > 0) {
-        timing.delay = delay;
-        timing.interval = interval;
-    }
-    XKeyboardState keyboard;
-    XGetKeyboardControl(display, &keyboard);
-    timing.on = keyboard.global_auto_repeat == AutoRepeatModeOn;
-#endif
-    return timing;
-}
 
 Pads::~Pads() {
     for (Pad& pad : pads_)

@@ -16,10 +16,6 @@
 
 namespace plimbo::platform {
 
-// How the desktop repeats a held key: the pads repeat a held direction the same way. The X
-// server's own defaults when the desktop does not say.
-pad::RepeatTiming DesktopRepeat(SDL_Window* window);
-
 class Pads {
   public:
     // Where a press goes at the moment it is made.

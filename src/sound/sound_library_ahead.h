@@ -12,7 +12,7 @@
 
 #include "sound/sound_library.h"
 
-namespace plimbo::mix {
+namespace plimbo {
 
 class SoundLibraryAhead {
   public:
@@ -46,4 +46,4 @@ class SoundLibraryAhead {
     std::thread reading_;  // last: it starts once the rest is made
 };
 
-}  // namespace plimbo::mix
+}  // namespace plimbo

@@ -1,7 +1,7 @@
 // The sound library read on a thread of its own while the game's thread goes on: what the game
 // takes from it is what it read, its long sounds still readable from the file, and a refusal
 // is the reader's own.
-#include "mix/sound_library_ahead.h"
+#include "sound/sound_library_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "sound/sound_library.h"
 #include "support/sound_files.h"
 
-namespace plimbo::mix {
+namespace plimbo {
 namespace {
 
 using testing::Bytes;
@@ -62,4 +62,4 @@ TEST(SoundLibraryAhead, SaysWhatTheReaderSaysOfAFileItRefuses) {
 }
 
 }  // namespace
-}  // namespace plimbo::mix
+}  // namespace plimbo

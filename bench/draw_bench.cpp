@@ -3,8 +3,14 @@
 // 1920 x 1080; 40: 2, on one of 2048 x 1536; 56: 2.80, on one of 3840 x 2160).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "paint/artwork_surface.h"
 #include "paint/canvas.h"
+#include "raster/surface.h"
 #include "rules/random.h"
 #include "sound/audio.h"
 #include "support/memory_file_layer.h"
@@ -111,5 +117,59 @@ BENCHMARK(BM_ShowHighScoreTable)
     ->Arg(20)
     ->Arg(56)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+using plimbo::raster::Surface;
+
+// A 1024 x 768 layer of see-through pixels as lines of text leave them (premultiplied): rows
+// of glyph-wide runs of ink with soft edges, gaps between them, and the lines' spacing bare.
+std::unique_ptr<Surface> TextLikeLayer() {
+    std::string failure;
+    std::unique_ptr<Surface> layer =
+        Surface::Make(1024, 768, plimbo::raster::PixelFormat::kSeeThrough, failure);
+    std::uint32_t seed = 1;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const auto ink = [](std::uint32_t alpha) {
+        const std::uint32_t c = (230 * alpha + 127) / 255;  // a pale grey, premultiplied
+        return alpha << 24 | c << 16 | c << 8 | c;
+    };
+    for (int y = 0; y < 768; ++y) {
+        if (y % 24 >= 16) continue;
+        std::uint32_t* row = layer->Row(y);
+        for (int x = static_cast<int>(next(4)); x < 1024;) {
+            x += 1 + static_cast<int>(next(5));  // the gap
+            for (int k = 0, run = 2 + static_cast<int>(next(4)); k < run && x < 1024; ++k, ++x)
+                row[x] = k == 0 || k == run - 1 ? ink(20 + next(220)) : ink(255);
+        }
+    }
+    return layer;
+}
+
+// The layer laid over a screen of 1024 x 768 by Copy (the drawing of text and see-through
+// pictures): as one box, and as 20 x 20 boxes, a tile's, so that the cost of each copy shows.
+void BM_BlendTextLikeLayer(benchmark::State& state) {
+    const std::unique_ptr<Surface> layer = TextLikeLayer();
+    std::vector<std::uint32_t> screen(1024 * 768, 0x00204080u);
+    const plimbo::raster::Framebuffer to{screen.data(), 1024, 768, 1024 * 4};
+    const int side = state.range(0) != 0 ? 20 : 0;
+    for (auto _ : state) {
+        if (side == 0) {
+            plimbo::raster::Copy(*layer, {0, 0}, to, {0, 0, 1024, 768});
+        } else {
+            for (int y = 0; y + side <= 768; y += side) {
+                for (int x = 0; x + side <= 1024; x += side)
+                    plimbo::raster::Copy(*layer, {x, y}, to, {x, y, side, side});
+            }
+        }
+        benchmark::DoNotOptimize(screen.data());
+    }
+}
+BENCHMARK(BM_BlendTextLikeLayer)->ArgName("tiles")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

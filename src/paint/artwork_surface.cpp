@@ -85,12 +85,8 @@ void DecodeWhole(const tk::Bitmap& bitmap, const tk::PictureFile& file,
         tk::DecodePngRgba(file, [&](int y, const std::uint8_t* from) {
             if (y >= height) return;
             std::uint32_t* to = into.Row(y);
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = from + 4 * x;
-                to[x] = p[3] == 0 ? 0
-                                  : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
-                                        (std::uint32_t{p[1]} << 8) | p[2];
-            }
+            for (int x = 0; x < width; ++x)
+                to[x] = raster::Premultiplied(from + 4 * x);
         });
         return;
     }
@@ -140,10 +136,6 @@ std::unique_ptr<Surface> MakeArtworkSurface(const tk::Bitmap& bitmap, const Artw
                 [&](int y, const std::uint32_t* row) {
                     if (dither) {
                         dither->Row(y, row, surface->IndexRow(y));
-                    } else if (seeThrough) {
-                        std::uint32_t* to = surface->Row(y);
-                        for (int x = 0; x < size.width; ++x)
-                            to[x] = raster::Straight(row[x]);
                     } else {
                         std::memcpy(surface->Row(y), row, static_cast<std::size_t>(size.width) * 4);
                     }

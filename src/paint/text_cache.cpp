@@ -34,7 +34,7 @@ const TextSheet* TextCache::Entry(std::string_view text, const tk::Font& font, t
     TextSheet entry;
     entry.lastFrame = clock_.frame;
     if (Face* lettering = fonts_.Get(font, scale_)) {
-        // Coverage in alpha, the colour in every pixel: blended onto what lies below.
+        // Coverage in alpha, the colour by it in every pixel: laid over what lies below.
         std::string failure;
         entry.surface =
             outline > 0 ? RenderOutlinedLine(*lettering, text, colour, {kOutline, outline}, failure)

@@ -30,14 +30,15 @@ std::unique_ptr<raster::Surface> RenderLine(Face& face, std::string_view text, t
     if (c.width == 0) return nullptr;
     std::unique_ptr<raster::Surface> surface = NewLine(c.width, c.height, failure);
     if (surface == nullptr) return nullptr;
-    // The colour in every pixel, the coverage in alpha.
-    const std::uint32_t rgb =
-        (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | std::uint32_t{colour.b};
+    // The colour by the coverage: 256 pixels, one for each level of it.
+    std::uint32_t inked[256];
+    for (std::uint32_t a = 0; a < 256; ++a)
+        inked[a] = raster::SeeThroughPixel(colour, a);
     for (int y = 0; y < c.height; ++y) {
         std::uint32_t* row = surface->Row(y);
         const std::uint8_t* alpha = c.alpha.data() + static_cast<std::size_t>(y) * c.width;
         for (int x = 0; x < c.width; ++x)
-            row[x] = (std::uint32_t{alpha[x]} << 24) | rgb;
+            row[x] = inked[alpha[x]];
     }
     return surface;
 }
@@ -74,12 +75,9 @@ std::unique_ptr<raster::Surface> RenderOutlinedLine(Face& face, std::string_view
             const unsigned ink = c.alpha[static_cast<std::size_t>(y) * c.width + x];
             const unsigned under = edge * (255 - ink) / 255;
             const unsigned alpha = ink + under;
-            if (alpha == 0) {
-                row[x] = 0;
-                continue;
-            }
+            // Premultiplied: each colour by its own share of the pixel.
             const auto mix = [&](unsigned inked, unsigned edged) {
-                return (inked * ink + edged * under + alpha / 2) / alpha;
+                return (inked * ink + edged * under + 127) / 255;
             };
             row[x] = alpha << 24 | mix(colour.r, outline.colour.r) << 16 |
                      mix(colour.g, outline.colour.g) << 8 | mix(colour.b, outline.colour.b);

@@ -31,8 +31,9 @@ class FontBook {
     text::FontBook book_;
 };
 
-// The line as a see-through surface: `colour` in every pixel, the glyphs' coverage in alpha,
-// as wide as its glyphs reach and Height() high with the baseline Ascent() from the top.
+// The line as a see-through surface: `colour` by the glyphs' coverage in every pixel, the
+// coverage in alpha, as wide as its glyphs reach and Height() high with the baseline Ascent()
+// from the top.
 // Characters the face lacks show its .notdef glyph; bytes that are not UTF-8 show as U+FFFD.
 // nullptr for an empty line, or with the reason in `failure` when it cannot be had. A line
 // is cut at 32,768 pixels.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "raster/surface.h"
+
 namespace plimbo::raster {
 
 namespace {
@@ -16,16 +18,7 @@ constexpr int kBandRows = 32;
 }  // namespace
 
 std::uint32_t Premultiplied(const std::uint8_t* rgba) {
-    const unsigned a = rgba[3];
-    const auto times = [a](unsigned c) { return (c * a + 127) / 255; };
-    return (a << 24) | (times(rgba[0]) << 16) | (times(rgba[1]) << 8) | times(rgba[2]);
-}
-
-std::uint32_t Straight(std::uint32_t p) {
-    const unsigned a = p >> 24;
-    if (a == 0) return 0;
-    const auto back = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
-    return (a << 24) | (back(p >> 16 & 0xFF) << 16) | (back(p >> 8 & 0xFF) << 8) | back(p & 0xFF);
+    return SeeThroughPixel({rgba[0], rgba[1], rgba[2]}, rgba[3]);
 }
 
 Reduction::Reduction(int sourceWidth, int sourceHeight, const ArtworkSize& size, int rendering,

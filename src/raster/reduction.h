@@ -12,11 +12,9 @@
 
 namespace plimbo::raster {
 
-// A straight RGBA pixel premultiplied, as pixman takes it (a8r8g8b8).
+// A straight RGBA pixel premultiplied, as pixman takes it (a8r8g8b8) and a see-through
+// surface holds it.
 std::uint32_t Premultiplied(const std::uint8_t* rgba);
-
-// Back from premultiplied to straight colour, as SDL blends it.
-std::uint32_t Straight(std::uint32_t p);
 
 // The rendering's rows, fed from the top, made into the rows of the picture at its size by
 // pixman's bilinear filter, a band at a time: each band from the rows of the rendering its

@@ -59,6 +59,8 @@ void RowsAhead(
             if (!batch.empty()) hand();
         } catch (...) {
             error = std::current_exception();
+            // The rows decoded before the error are taken before it is thrown.
+            if (!batch.empty() && !stopped) hand();
         }
         std::lock_guard<std::mutex> held(lock);
         finished = true;

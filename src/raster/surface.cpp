@@ -83,12 +83,6 @@ void Fill(const Framebuffer& to, const Box& box, std::uint32_t rgb) {
 
 namespace {
 
-// One channel of a pixel `alpha` over another, as the screen has always blended them (SDL's
-// blend of the same pixels, to the bit): each part rounded down on its own.
-constexpr std::uint32_t Over(std::uint32_t top, std::uint32_t below, std::uint32_t alpha) {
-    return ((top * alpha) >> 8) + ((below * (255 - alpha)) >> 8);
-}
-
 // Four colours looked up before any is stored: a store might be to the palette for all the
 // compiler knows, and storing each pixel before the next lookup made this twice as slow (0.65
 // against 0.34 ms for a 1024 x 768 picture).
@@ -109,20 +103,23 @@ void LookUpRow(const std::uint8_t* index, const std::uint32_t* palette, std::uin
         to[x] = palette[index[x]];
 }
 
-void BlendRow(const std::uint32_t* from, std::uint32_t* to, int count) {
-    for (int x = 0; x < count; ++x) {
-        const std::uint32_t p = from[x];
-        const std::uint32_t alpha = p >> 24;
-        if (alpha == 0) continue;
-        if (alpha == 255) {
-            to[x] = p & 0x00FFFFFFu;
-            continue;
-        }
-        const std::uint32_t d = to[x];
-        to[x] = Over((p >> 16) & 0xFF, (d >> 16) & 0xFF, alpha) << 16 |
-                Over((p >> 8) & 0xFF, (d >> 8) & 0xFF, alpha) << 8 |
-                Over(p & 0xFF, d & 0xFF, alpha);
+// The see-through surface over the screen by pixman, whose OVER is exact and four pixels at
+// a time: a layer of text-like runs of 1024 x 768 in 0.35 ms against 1.65 for the same
+// arithmetic a pixel at a time.
+void Over(const Surface& surface, Point from, const Framebuffer& to, const Box& box) {
+    if (box.Empty()) return;
+    pixman_image_t* source =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, surface.Width(), surface.Height(),
+                                 const_cast<std::uint32_t*>(surface.Row(0)),
+                                 surface.Width() * static_cast<int>(sizeof(std::uint32_t)));
+    pixman_image_t* screen = pixman_image_create_bits(PIXMAN_x8r8g8b8, to.width, to.height,
+                                                      to.pixels, static_cast<int>(to.pitch));
+    if (source != nullptr && screen != nullptr) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, screen, from.x, from.y, 0, 0,
+                                 box.x, box.y, box.w, box.h);
     }
+    if (source != nullptr) pixman_image_unref(source);
+    if (screen != nullptr) pixman_image_unref(screen);
 }
 
 }  // namespace
@@ -131,21 +128,22 @@ void Copy(const Surface& surface, Point from, const Framebuffer& to, const Box& 
     assert(Within(box, to.width, to.height) && "a copy outside the framebuffer");
     assert(Within({from.x, from.y, box.w, box.h}, surface.Width(), surface.Height()) &&
            "a copy from outside the surface");
-    for (int y = 0; y < box.h; ++y) {
-        std::uint32_t* row = to.Row(box.y + y) + box.x;
-        switch (surface.Format()) {
-            case PixelFormat::kOpaque:
-                std::memcpy(row, surface.Row(from.y + y) + from.x,
+    switch (surface.Format()) {
+        case PixelFormat::kOpaque:
+            for (int y = 0; y < box.h; ++y) {
+                std::memcpy(to.Row(box.y + y) + box.x, surface.Row(from.y + y) + from.x,
                             static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
-                break;
-            case PixelFormat::kIndexed:
-                LookUpRow(surface.IndexRow(from.y + y) + from.x, surface.Palette().data(), row,
-                          box.w);
-                break;
-            case PixelFormat::kSeeThrough:
-                BlendRow(surface.Row(from.y + y) + from.x, row, box.w);
-                break;
-        }
+            }
+            break;
+        case PixelFormat::kIndexed:
+            for (int y = 0; y < box.h; ++y) {
+                LookUpRow(surface.IndexRow(from.y + y) + from.x, surface.Palette().data(),
+                          to.Row(box.y + y) + box.x, box.w);
+            }
+            break;
+        case PixelFormat::kSeeThrough:
+            Over(surface, from, to, box);
+            break;
     }
 }
 

@@ -1,5 +1,6 @@
 // Pixels in memory, and the two ways a frame is made of them: a box filled with a colour, and
-// a surface copied onto the screen (as it is, through its palette, or blended by its alpha).
+// a surface copied onto the screen (as it is, through its palette, or laid over what is there
+// by its alpha).
 // The screen's pixels are 0x00RRGGBB, the window's framebuffer on X11 desktops; the platform
 // hands them over as a Framebuffer and sends what was drawn to the display.
 #pragma once
@@ -39,7 +40,8 @@ struct Point {
 
 enum class PixelFormat : std::uint8_t {
     kOpaque,      // 0xFFRRGGBB, four bytes a pixel: copied as they are
-    kSeeThrough,  // 0xAARRGGBB, straight alpha: blended onto what lies below
+    kSeeThrough,  // 0xAARRGGBB, premultiplied (no colour above its alpha): laid over what lies
+                  // below
     kIndexed,     // one byte a pixel, a colour of the palette: opaque
 };
 
@@ -88,6 +90,13 @@ constexpr std::uint32_t OpaquePixel(tk::Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// A colour `alpha` of the way opaque as a see-through surface holds it: each channel times
+// alpha / 255, rounded to the nearest level.
+constexpr std::uint32_t SeeThroughPixel(tk::Rgb c, std::uint32_t alpha) {
+    const auto times = [alpha](std::uint32_t level) { return (level * alpha + 127) / 255; };
+    return alpha << 24 | times(c.r) << 16 | times(c.g) << 8 | times(c.b);
+}
+
 // An opaque picture of four bytes a pixel made see-through: every pixel of the colour of its
 // bottom-left pixel, the picture's see-through colour, becomes transparent.
 void LeaveOutKey(Surface& surface);
@@ -109,7 +118,8 @@ struct Framebuffer {
 void Fill(const Framebuffer& to, const Box& box, std::uint32_t rgb);
 // Copies the surface's pixels from `from` on onto `box`, which lies within the framebuffer
 // and whose size the surface has from `from` on: opaque ones as they are, see-through ones
-// blended by their alpha.
+// over what is there, each channel the surface's plus the screen's times (255 - alpha) / 255,
+// rounded to the nearest level (pixman's OVER).
 void Copy(const Surface& surface, Point from, const Framebuffer& to, const Box& box);
 
 // A surface at another size: an opaque one with pixman's bilinear filter, so that a squeezed

@@ -12,6 +12,7 @@
 
 #include "paint/canvas.h"
 #include "paint/painter.h"
+#include "paint/text_lines.h"
 #include "rules/fall.h"
 #include "scores/highscores.h"
 #include "support/form_fixture.h"
@@ -211,6 +212,72 @@ TEST_F(PainterTest, CentredTextSitsInTheMiddleOfItsBox) {
     EXPECT_EQ(Count(tk::kWhite, {65, 0, 35, 30}), 0);
 }
 
+// Text centred in a box lies half the room its box leaves from the box's edge, the odd pixel
+// after it: drawn so, it is to the pixel a text put there by hand. Labels centre it across,
+// buttons across and down, edit boxes down (by the height of their font's lines).
+TEST(PainterOfText, CentredTextLeavesTheOddPixelAfterIt) {
+    enum class Kind { kLabel, kButton, kEditBox };
+    const std::string text = "Ag1";
+    for (const Kind kind : {Kind::kLabel, Kind::kButton, Kind::kEditBox}) {
+        for (const int extra : {10, 11}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ", " + std::to_string(extra) +
+                         " pixels to spare");
+            tk::Window centred("centred", {0, 0, 200, 60});
+            centred.SetColour(kNavy);
+            tk::Font font = tk::Font::Pixels("Comic Sans MS", 16, tk::kWhite, true);
+            std::unique_ptr<tk::Component> component;
+            if (kind == Kind::kButton) {
+                component = std::make_unique<tk::Button>(centred, "button", tk::Rect{0, 0, 0, 0},
+                                                         true, text);
+            } else if (kind == Kind::kEditBox) {
+                auto edit =
+                    std::make_unique<tk::EditBox>(centred, "edit", tk::Rect{0, 0, 0, 0}, true);
+                edit->SetText(text);
+                component = std::move(edit);
+            }
+            if (component != nullptr) font = component->GetFont();
+            FontBook book;
+            std::string failure;
+            const auto line = RenderLine(*book.Get(font), text, font.colour, failure);
+            const auto sample = RenderLine(*book.Get(font), "Ag", font.colour, failure);
+            ASSERT_NE(line, nullptr) << failure;
+            ASSERT_NE(sample, nullptr) << failure;
+            const int width = line->Width() + extra;
+            const int height = sample->Height() + extra;
+            tk::Label label(centred, "label", {0, 0, width, height}, kind == Kind::kLabel, text,
+                            font, {.transparent = true, .centred = true});
+            if (component != nullptr) component->SetBounds({0, 0, width, height});
+
+            // The same text put by hand where it belongs, on the box's own colour.
+            tk::Window byHand("by hand", {0, 0, 200, 60});
+            byHand.SetColour(kind == Kind::kLabel    ? kNavy
+                             : kind == Kind::kButton ? tk::kButtonFace
+                                                     : component->Colour());
+            const int x = kind == Kind::kEditBox ? 3 : (width - line->Width()) / 2;
+            const int y = kind == Kind::kLabel ? 0 : (height - sample->Height()) / 2;
+            tk::Label placed(byHand, "placed", {x, y, line->Width(), sample->Height()}, true, text,
+                             font, {.transparent = true});
+            OffscreenCanvas one(200, 60);
+            one.Draw(centred);
+            OffscreenCanvas two(200, 60);
+            two.Draw(byHand);
+            // Within the edges and the focus rectangle of buttons.
+            const int inset = kind == Kind::kLabel ? 0 : 5;
+            const Rgb ground = two.Pixel(inset, inset);
+            int differing = 0;
+            int ink = 0;
+            for (int py = inset; py < height - inset; ++py) {
+                for (int px = inset; px < width - inset; ++px) {
+                    differing += one.Pixel(px, py) != two.Pixel(px, py);
+                    ink += one.Pixel(px, py) != ground;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(ink, 20) << "the text drawn";
+        }
+    }
+}
+
 TEST_F(PainterTest, ListRowsLieItemHeightApart) {
     tk::ListBox list(window, "list", {0, 0, 100, 100}, true, 16,
                      tk::Font::Pixels("Courier", 16, tk::kWhite), 3);
@@ -328,28 +395,6 @@ TEST_P(PainterOfTheGame, EveryTileShowsThePlayfieldThroughItsCorners) {
     }
 }
 
-TEST_P(PainterOfTheGame, TextIsDrawnAtTheScaleOfItsPixelHeight) {
-    form.PanelIntro.Hide();
-    form.Point.SetCaption("88888");
-    canvas.Draw(form.window);
-    const int s = Scale();
-    // Rows of the Point box (10, 130, 52, 26 in the side panel at 200, 104) with the white
-    // text in them, on its dark box.
-    int top = -1;
-    int bottom = -1;
-    for (int y = (104 + 130) * s; y < (104 + 156) * s; ++y) {
-        for (int x = (200 + 10) * s; x < (200 + 62) * s; ++x) {
-            if (canvas.Pixel(x, y).r > 100) {
-                if (top < 0) top = y;
-                bottom = y;
-            }
-        }
-    }
-    ASSERT_GE(top, 0) << "no score drawn";
-    // Comic Neue's digits are about seven tenths of the 16-pixel height.
-    EXPECT_NEAR(bottom - top + 1, 11 * s, s);
-}
-
 TEST_P(PainterOfTheGame, TheHighScoreRowsFitTheListAsDesigned) {
     form.HighPanel.Show();
     // Rows as the table makes them, with a short name: the name starts at the fifteenth
@@ -387,47 +432,6 @@ TEST_P(PainterOfTheGame, LargePicturesStayWithinTheirBudgetAcrossScreens) {
     EXPECT_LT(canvas.LargePictureBytes(), 2 * backdrop);
     EXPECT_EQ(canvas.Pixel(512 * Scale(), 700 * Scale()),
               Art(form.Img0, 512 * Scale(), 700 * Scale()));
-}
-
-// Each frame is drawn only where it differs from the last: after every step of a game the
-// canvas must look as a frame drawn whole on a fresh one.
-TEST_P(PainterOfTheGame, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
-    const int s = Scale();
-    const auto differing = [&] {
-        OffscreenCanvas whole(1024, 768, Scale::Whole(s));
-        whole.Draw(form.window);
-        int n = 0;
-        for (int y = 0; y < 768 * s; ++y) {
-            for (int x = 0; x < 1024 * s; ++x)
-                n += canvas.Pixel(x, y) != whole.Pixel(x, y);
-        }
-        return n;
-    };
-    const auto press = [&](int key) { form.window.KeyDown(key, true); };
-    canvas.Draw(form.window);
-    press(113);  // F2: the high-score table over the menu
-    canvas.Draw(form.window);
-    // Only the panel is drawn again, the menu around it stays as it is.
-    const std::vector<tk::Rect> panel{{292 * s, 104 * s, 440 * s, 560 * s}};
-    EXPECT_EQ(canvas.Changed(), panel);
-    EXPECT_EQ(differing(), 0) << "the table shown";
-    press(13);  // Enter: put away
-    canvas.Draw(form.window);
-    EXPECT_EQ(canvas.Changed(), panel);
-    EXPECT_EQ(differing(), 0) << "the menu again";
-    press(112);  // F1: a game
-    for (int step = 0; step < 6; ++step) {
-        game.Wait(700);
-        if (step % 2 == 1) press(39);  // a step to the right
-        if (step == 3) press(40);      // a fast drop
-        canvas.Draw(form.window);
-        EXPECT_EQ(differing(), 0) << "in the game, step " << step;
-    }
-    press(27);  // Esc: the menu
-    canvas.Draw(form.window);
-    EXPECT_EQ(differing(), 0) << "the menu after the game";
-    canvas.Draw(form.window);
-    EXPECT_TRUE(canvas.Changed().empty()) << "an unchanged frame draws nothing";
 }
 
 TEST_P(PainterOfTheGame, TheMenuPictureDecodedAheadIsDrawnAsAnyOther) {
@@ -918,11 +922,26 @@ TEST_P(PainterBetweenScales, CellsLie20sApartAndShowThePlayfieldThroughTheirCorn
     }
 }
 
-TEST_P(PainterBetweenScales, TextIsDrawnByFreeTypeAtTheScaledSize) {
+// The game's screens at every scale, whole or not.
+class PainterAtEveryScale : public ::testing::TestWithParam<int> {
+  protected:
+    PainterAtEveryScale() { game.StartUp(); }
+    Scale S() const { return Scale::Twentieths(GetParam()); }
+
+    testing::FormFixture game;
+    TMainForm& form = game.form;
+    OffscreenCanvas canvas{1024, 768, S()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PainterAtEveryScale, ::testing::Values(20, 28, 37, 40, 56));
+
+TEST_P(PainterAtEveryScale, TextIsDrawnAtTheScaleOfItsPixelHeight) {
     form.PanelIntro.Hide();
     form.Point.SetCaption("88888");
     canvas.Draw(form.window);
     const Scale s = S();
+    // Rows of the Point box (10, 130, 52, 26 in the side panel at 200, 104) with the white
+    // text in them, on its dark box.
     int top = -1;
     int bottom = -1;
     for (int y = s.ToScreen(104 + 130); y < s.ToScreen(104 + 156); ++y) {
@@ -934,10 +953,13 @@ TEST_P(PainterBetweenScales, TextIsDrawnByFreeTypeAtTheScaledSize) {
         }
     }
     ASSERT_GE(top, 0) << "no score drawn";
+    // Comic Neue's digits are about seven tenths of the 16-pixel height.
     EXPECT_NEAR(bottom - top + 1, 11 * s.Factor(), 1.0 + s.Factor() / 2);
 }
 
-TEST_P(PainterBetweenScales, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
+// Each frame is drawn only where it differs from the last: after every step of a game the
+// canvas must look as a frame drawn whole on a fresh one.
+TEST_P(PainterAtEveryScale, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) {
     const Scale s = S();
     const auto differing = [&] {
         OffscreenCanvas whole(1024, 768, s);
@@ -953,17 +975,29 @@ TEST_P(PainterBetweenScales, FramesDrawnWhereTheyChangedLookAsFramesDrawnWhole) 
     canvas.Draw(form.window);
     press(113);  // F2: the high-score table over the menu
     canvas.Draw(form.window);
+    // Only the panel (292, 104, 440 x 560) is drawn again, the menu around it stays as it is.
+    const std::vector<tk::Rect> panel{{s.ToScreen(292), s.ToScreen(104),
+                                       s.ToScreen(292 + 440) - s.ToScreen(292),
+                                       s.ToScreen(104 + 560) - s.ToScreen(104)}};
+    EXPECT_EQ(canvas.Changed(), panel);
     EXPECT_EQ(differing(), 0) << "the table shown";
     press(13);  // Enter: put away
     canvas.Draw(form.window);
+    EXPECT_EQ(canvas.Changed(), panel);
     EXPECT_EQ(differing(), 0) << "the menu again";
     press(112);  // F1: a game
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 6; ++step) {
         game.Wait(700);
-        if (step % 2 == 1) press(39);
+        if (step % 2 == 1) press(39);  // a step to the right
+        if (step == 3) press(40);      // a fast drop
         canvas.Draw(form.window);
         EXPECT_EQ(differing(), 0) << "in the game, step " << step;
     }
+    press(27);  // Esc: the menu
+    canvas.Draw(form.window);
+    EXPECT_EQ(differing(), 0) << "the menu after the game";
+    canvas.Draw(form.window);
+    EXPECT_TRUE(canvas.Changed().empty()) << "an unchanged frame draws nothing";
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(FontsTest, LinesAreAsHighAsTheFaceWithTheBaselineAtItsAscent) {
     }
 }
 
-TEST_F(FontsTest, ALineIsItsColourEverywhereWithCoverageInAlpha) {
+TEST_F(FontsTest, ALineIsItsColourByItsCoverageWithCoverageInAlpha) {
     Face& face = Get("Comic Sans MS", 16, true);
     const Surface line = Render(face, "Score 120", {255, 200, 16});
     ASSERT_NE(line, nullptr);
@@ -113,8 +113,8 @@ TEST_F(FontsTest, ALineIsItsColourEverywhereWithCoverageInAlpha) {
     for (int y = 0; y < line->Height(); ++y) {
         for (int x = 0; x < line->Width(); ++x) {
             const std::uint32_t p = PixelAt(*line, x, y);
-            ASSERT_EQ(p & 0xffffff, 0xffc810u) << x << "," << y;
             const std::uint32_t alpha = p >> 24;
+            ASSERT_EQ(p, raster::SeeThroughPixel({255, 200, 16}, alpha)) << x << "," << y;
             full += alpha == 255;
             partial += alpha > 0 && alpha < 255;
             none += alpha == 0;

@@ -24,7 +24,7 @@ struct Game {
     plimbo::TTapeRandom random;
     plimbo::TRecordingAudio audio;
     plimbo::TMemoryFileLayer files;
-    plimbo::TMainForm form{{random, audio, files}};
+    plimbo::TMainForm form{{random, audio, files, PLIMBO_TEST_SOUND_LIBRARY}};
 };
 
 void BM_DrawGameScreen(benchmark::State& state) {

@@ -89,14 +89,25 @@ bool GameHasOpened(SDL_Joystick* joystick) {
 // A player hammering a control as the game ends: a tap every 200 ms until the name box has
 // been up for half a second (the game wants text exactly while it is), or three minutes.
 bool Hammer(SDL_Joystick* joystick, int button) {
-    int typing = 0;  // milliseconds the name box has been seen up
-    for (int tap = 0; tap < 900 && !gameOver; ++tap) {
-        for (const int down : {1, 0}) {
-            SDL_JoystickSetVirtualButton(joystick, button, static_cast<Uint8>(down));
-            SDL_Delay(100);
-            typing = SDL_IsTextInputActive() ? typing + 100 : 0;
+    // By the clock, not by the taps: on a busy machine a delay may run long.
+    const Uint64 start = SDL_GetTicks64();
+    Uint64 boxSince = 0;  // when the name box was first seen up; 0 until it is
+    const auto boxUpLongEnough = [&boxSince] {
+        const Uint64 now = SDL_GetTicks64();
+        if (!SDL_IsTextInputActive()) {
+            boxSince = 0;
+        } else if (boxSince == 0) {
+            boxSince = now;
         }
-        if (typing >= 500) return true;
+        return boxSince != 0 && now - boxSince >= 500;
+    };
+    while (!gameOver && SDL_GetTicks64() - start < 180000) {
+        if (boxUpLongEnough()) return true;
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        SDL_Delay(100);
+        boxUpLongEnough();
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        SDL_Delay(100);
     }
     return false;
 }

@@ -15,6 +15,8 @@
 #   - idle CPU on the menu over 10 s, and CPU in a game over 8 s, as % of one core; the game's
 #     also with a game pad plugged in (plimbo-pad-play: the game with SDL's virtual pad, which
 #     the build makes with its tests), the pad at rest on the menu;
+#   - quitting: milliseconds from Esc on the menu to the end of the process, with a pad
+#     plugged in and without;
 #   - plimbo_bench's full frame of the game screen, decoding every picture, the game tick and
 #     the mixer.
 # Goals: the game's first frame at a median of no more than 1.3 times the minimal program's
@@ -22,7 +24,8 @@
 # and no press over 20 ms; peak memory in a game under LTris's; idle CPU under 0.5%. On the
 # larger screens: the first frame at or under the minimal program's and under LTris's, key
 # to screen at a median under 4 ms and no press over 16 ms, peak memory in a game under
-# LTris's at 1920 x 1080 and under twice LTris's at 3840 x 2160.
+# LTris's at 1920 x 1080 and under twice LTris's at 3840 x 2160; quitting within 150 ms, with a
+# pad plugged in as without.
 #
 #   bench/run.sh [BUILD_FOLDER [RUNS]]        (defaults: build, 9 runs)
 #
@@ -285,6 +288,23 @@ idle() {
 idle plimbo
 [[ -n $padplay ]] && idle plimbo-pad
 [[ -n $ltris && -z $quick ]] && idle ltris
+
+# Quitting: Esc on the menu to the end of the process, the game without a pad and with one
+# plugged in (opened by SDL's game controller subsystem, which SDL closes on the way out).
+echo "== Quit, Esc on the menu to the process's end ($runs runs each; min / median / max, ms)"
+quit_time() {
+    local program=$1 _ from
+    for _ in $(seq "$runs"); do
+        launch "$program"
+        from=$(date +%s%N)
+        xdotool key Escape
+        wait "$game_pid" 2>/dev/null || true
+        game_pid=
+        echo $((($(date +%s%N) - from) / 1000000))
+    done | spread | awk -v l="$(label_of "$program")" '{ printf "%-22s %s\n", l ":", $0 }'
+}
+quit_time plimbo
+[[ -n $padplay ]] && quit_time plimbo-pad
 
 # CPU while a game runs by itself (the game's falling pieces, LTris's demo game), over 8 s.
 if [[ -z $quick ]]; then

@@ -24,27 +24,48 @@ int Side(int value, int before) {
 
 }  // namespace
 
+StickSides StickOf(int x, int y, StickSides before) {
+    const StickSides sides{Side(x, before.x), Side(y, before.y)};
+    if (sides.x == 0 || sides.y == 0) return sides;
+    const int across = std::abs(x);
+    const int along = std::abs(y);
+    bool sideways = across >= along;
+    if (before.x != 0) sideways = along * 8 <= across * 9;
+    if (before.y != 0) sideways = across * 8 > along * 9;
+    return sideways ? StickSides{sides.x, 0} : StickSides{0, sides.y};
+}
+
 std::vector<Action> PadKeys::Press(Control control, const Scene& scene, std::uint64_t now) {
-    if (!IsDirection(control)) return ActionsOf(control, scene);
+    guard_.See(scene.context, now);
+    if (!IsDirection(control)) {
+        if (!guard_.Press(control, now)) return {};
+        return ActionsOf(control, scene);
+    }
     const Held before = HeldNow();
     dpad_[IndexOf(control)] = true;
     return Changed(before, scene, now);
 }
 
 void PadKeys::Release(Control control) {
-    if (!IsDirection(control)) return;
+    if (!IsDirection(control)) {
+        guard_.Release(control);
+        return;
+    }
     dpad_[IndexOf(control)] = false;
+    // The stick may hold it still.
+    if (!HeldNow()[IndexOf(control)]) guard_.Release(control);
     StopIfLetGo();
 }
 
-std::vector<Action> PadKeys::Move(Axis axis, int value, const Scene& scene, std::uint64_t now) {
+std::vector<Action> PadKeys::Move(int x, int y, const Scene& scene, std::uint64_t now) {
+    guard_.See(scene.context, now);
     const Held before = HeldNow();
-    int& side = stick_[axis == Axis::X ? 0 : 1];
-    side = Side(value, side);
+    stick_ = StickOf(x, y, stick_);
     return Changed(before, scene, now);
 }
 
 std::vector<Action> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
+    guard_.See(scene.context, now);
     if (!repeating_ || now < nextRepeat_) return {};
     if (scene.context != repeatContext_) {
         repeating_.reset();
@@ -53,7 +74,13 @@ std::vector<Action> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
     // A late wake-up gives one repeat, not the ones it missed.
     nextRepeat_ += repeat_.interval;
     if (nextRepeat_ <= now) nextRepeat_ = now + repeat_.interval;
+    if (!guard_.Lets(*repeating_)) return {};
     return ActionsOf(*repeating_, scene);
+}
+
+void PadKeys::SetRepeat(RepeatTiming repeat) {
+    repeat_ = repeat;
+    if (!repeat_.on) repeating_.reset();
 }
 
 std::optional<std::uint64_t> PadKeys::NextRepeat() const {
@@ -63,10 +90,10 @@ std::optional<std::uint64_t> PadKeys::NextRepeat() const {
 
 PadKeys::Held PadKeys::HeldNow() const {
     Held held = dpad_;
-    held[IndexOf(Control::Left)] |= stick_[0] < 0;
-    held[IndexOf(Control::Right)] |= stick_[0] > 0;
-    held[IndexOf(Control::Up)] |= stick_[1] < 0;
-    held[IndexOf(Control::Down)] |= stick_[1] > 0;
+    held[IndexOf(Control::Left)] |= stick_.x < 0;
+    held[IndexOf(Control::Right)] |= stick_.x > 0;
+    held[IndexOf(Control::Up)] |= stick_.y < 0;
+    held[IndexOf(Control::Down)] |= stick_.y > 0;
     return held;
 }
 
@@ -80,9 +107,12 @@ std::vector<Action> PadKeys::Changed(const Held& before, const Scene& scene, std
     std::vector<Action> actions;
     for (const Control direction : kDirections) {
         const std::size_t i = IndexOf(direction);
+        if (before[i] && !after[i]) guard_.Release(direction);
         if (before[i] || !after[i]) continue;
-        for (Action& action : ActionsOf(direction, scene))
-            actions.push_back(std::move(action));
+        if (guard_.Press(direction, now)) {
+            for (Action& action : ActionsOf(direction, scene))
+                actions.push_back(std::move(action));
+        }
         if (repeat_.on && scene.context != Context::Away) {
             repeating_ = direction;
             repeatContext_ = scene.context;

@@ -1,6 +1,8 @@
 // One pad's presses as key presses: its buttons, its D-pad and left stick merged into four
-// directions, the stick's dead zone, and the auto-repeat of a held direction as a held key's.
-// Fed plain data (controls, axis values, the time); gives the actions of pad/mapping.h.
+// directions, the stick's dead zone and its one axis at a time, the auto-repeat of a held
+// direction as a held key's, and the name box kept from presses meant for the game
+// (pad/name_box_guard.h). Fed plain data (controls, axis values, the time); gives the actions
+// of pad/mapping.h.
 #pragma once
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "pad/mapping.h"
+#include "pad/name_box_guard.h"
 
 namespace plimbo::pad {
 
@@ -26,7 +29,20 @@ struct RepeatTiming {
 inline constexpr int kStickOn = 16384;  // half way out
 inline constexpr int kStickOff = 9830;  // 30 % of the way out
 
-enum class Axis { X, Y };  // the left stick's: X negative to the left, Y negative up
+// Where the left stick points as the directions see it: -1, 0 or +1 along each axis, and along
+// one of them at most, so that a stick pushed on the slant does not shift and drop at once.
+struct StickSides {
+    int x = 0;  // -1 left, +1 right
+    int y = 0;  // -1 up, +1 down
+    friend bool operator==(const StickSides&, const StickSides&) = default;
+};
+
+// The stick at `x`, `y` (-32768 ... 32767, negative to the left and up), having pointed
+// `before`. Along each axis the dead zone and its hysteresis decide; pushed past both, it
+// points along the axis pushed further, and one it pointed along already keeps it until the
+// other is pushed further by an eighth (a stick held on the diagonal does not flicker); a
+// push exactly on the diagonal from the centre goes sideways, which a move can take back.
+StickSides StickOf(int x, int y, StickSides before);
 
 class PadKeys {
   public:
@@ -35,14 +51,18 @@ class PadKeys {
     // A button or a D-pad direction went down, or up.
     std::vector<Action> Press(Control control, const Scene& scene, std::uint64_t now);
     void Release(Control control);
-    // The left stick moved along one axis.
-    std::vector<Action> Move(Axis axis, int value, const Scene& scene, std::uint64_t now);
+    // The left stick moved: where it is now along both axes, as the pad was read (a push on
+    // the slant comes as two moves, one per axis, read together).
+    std::vector<Action> Move(int x, int y, const Scene& scene, std::uint64_t now);
     // The held direction's repeat, when one is due by `now`. Only the direction pressed last
     // repeats, as only the key pressed last does, and only while the player sees what they
     // pressed it on: a direction held into a message box or the name box does not type there.
+    // Asked each time the loop wakes, it sees the name box open as soon as it does.
     std::vector<Action> Repeat(const Scene& scene, std::uint64_t now);
     // When the next repeat is due; none while no direction repeats.
     std::optional<std::uint64_t> NextRepeat() const;
+    // The desktop's repeat changed: the next repeats keep to it.
+    void SetRepeat(RepeatTiming repeat);
 
   private:
     using Held = std::array<bool, 4>;  // by direction: Left, Right, Up, Down
@@ -53,10 +73,11 @@ class PadKeys {
 
     RepeatTiming repeat_;
     Held dpad_{};
-    std::array<int, 2> stick_{};  // by axis: -1, 0 or +1
+    StickSides stick_;
     std::optional<Control> repeating_;
     Context repeatContext_ = Context::Away;
     std::uint64_t nextRepeat_ = 0;
+    NameBoxGuard guard_;
 };
 
 }  // namespace plimbo::pad

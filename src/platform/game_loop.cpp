@@ -204,6 +204,7 @@ class GameLoop {
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 heldKeys_.FocusGained(sdlWindow_);
+                pads_.SetRepeat(DesktopRepeat(sdlWindow_));
                 Deliver([&] { window.Activate(); });
                 break;
             case SDL_WINDOWEVENT_SHOWN:

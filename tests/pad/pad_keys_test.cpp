@@ -1,5 +1,6 @@
 // One pad's presses: the D-pad and the stick as one set of directions, the stick's dead zone
-// and hysteresis, and a held direction's key-style repeat.
+// and hysteresis and its one axis at a time, a held direction's key-style repeat, and the name
+// box kept from the game's presses as it opens.
 #include "pad/pad_keys.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,13 @@ TEST(PadKeys, ARepeatStopsWhenThePlayerNoLongerSeesWhatTheDirectionWasPressedOn)
     EXPECT_EQ(pad.Repeat(nameBox, 500), Keys({}));
     EXPECT_EQ(pad.NextRepeat(), std::nullopt);
     EXPECT_EQ(pad.Repeat(kGame, 600), Keys({})) << "not again, back in the game";
-    // Pressed afresh in the name box it steps the letter, and repeats there.
+    // Pressed afresh in the name box, once it has been up for a moment, it steps the letter,
+    // and repeats there.
+    EXPECT_EQ(pad.Repeat(nameBox, 1000), Keys({})) << "the name box again";
     pad.Release(Control::Down);
     const std::vector<Action> step = {{vk::kBack, {}}, {0, " "}};
-    EXPECT_EQ(pad.Press(Control::Down, nameBox, 1000), step);
-    EXPECT_EQ(pad.Repeat(nameBox, 1500), step);
+    EXPECT_EQ(pad.Press(Control::Down, nameBox, 1000 + kNameBoxQuiet), step);
+    EXPECT_EQ(pad.Repeat(nameBox, 1500 + kNameBoxQuiet), step);
 
     // In another window a press does nothing and starts no repeat.
     PadKeys away(kTiming);
@@ -87,18 +90,130 @@ TEST(PadKeys, TheDesktopsRepeatTurnedOffTurnsTheirsOff) {
     EXPECT_EQ(pad.Press(Control::Right, kGame, 0), Keys({vk::kRight}));
     EXPECT_EQ(pad.NextRepeat(), std::nullopt);
     EXPECT_EQ(pad.Repeat(kGame, 10000), Keys({}));
+    pad.Release(Control::Right);
+
+    // Read again (the player changed it while away), it holds from the next repeat on.
+    pad.SetRepeat({200, 50, true});
+    pad.Press(Control::Left, kGame, 20000);
+    EXPECT_EQ(pad.NextRepeat(), 20200u);
+    EXPECT_EQ(pad.Repeat(kGame, 20200), Keys({vk::kLeft}));
+    pad.SetRepeat({200, 20, true});
+    EXPECT_EQ(pad.Repeat(kGame, 20250), Keys({vk::kLeft}));
+    EXPECT_EQ(pad.NextRepeat(), 20270u);
+    pad.SetRepeat({200, 20, false});
+    EXPECT_EQ(pad.NextRepeat(), std::nullopt) << "turned off: the repeat under way stops";
+}
+
+// The player hammers the drop, or holds it, as the game ends: the name box opens empty and
+// stays so until they let go and press again, once it has been up for a moment.
+TEST(PadKeys, TheNameBoxOpensEmptyUnderTheDropHammeredOrHeld) {
+    const Scene nameBox{Context::NameBox, ""};
+    constexpr std::uint64_t kOpen = 3000;
+    struct Hand {
+        const char* what;
+        Control control;
+        bool stick;           // the stick pushed down, not the control pressed
+        std::uint64_t from;   // the first press
+        std::uint64_t every;  // a tap this often, each let go half way; 0: held from the first
+    };
+    const Hand hands[] = {
+        {"B hammered", Control::B, false, 0, 200},
+        {"the D-pad hammered", Control::Down, false, 0, 200},
+        {"the stick hammered", Control::Down, true, 0, 200},
+        {"the D-pad held", Control::Down, false, 0, 0},
+        {"the stick held", Control::Down, true, 0, 0},
+        {"the D-pad pressed as the box opens, and held", Control::Down, false, kOpen + 10, 0},
+        {"the stick pushed as the box opens, and held", Control::Down, true, kOpen + 10, 0},
+        {"B pressed as the box opens, and held", Control::B, false, kOpen + 10, 0},
+    };
+    for (const Hand& hand : hands) {
+        PadKeys pad(kTiming);
+        std::vector<Action> typed;
+        const auto take = [&typed](std::vector<Action> actions) {
+            for (Action& action : actions)
+                typed.push_back(std::move(action));
+        };
+        const auto press = [&](const Scene& scene, std::uint64_t now) {
+            return hand.stick ? pad.Move(0, 30000, scene, now)
+                              : pad.Press(hand.control, scene, now);
+        };
+        const auto release = [&](const Scene& scene, std::uint64_t now) {
+            if (hand.stick) {
+                pad.Move(0, 0, scene, now);
+            } else {
+                pad.Release(hand.control);
+            }
+        };
+        const std::uint64_t end = kOpen + 500;
+        for (std::uint64_t now = 0; now <= end; now += 10) {
+            const bool open = now >= kOpen;
+            const Scene& scene = open ? nameBox : kGame;
+            const bool pressing =
+                hand.every == 0 ? now == hand.from : now >= hand.from && now % hand.every == 0;
+            const bool releasing = hand.every != 0 && now % hand.every == hand.every / 2;
+            if (pressing) {
+                const std::vector<Action> actions = press(scene, now);
+                if (open) take(actions);
+            }
+            if (releasing) release(scene, now);
+            if (open) take(pad.Repeat(scene, now));
+        }
+        EXPECT_EQ(typed, std::vector<Action>{}) << hand.what;
+        // Held on, its repeats do nothing in the box; let go and pressed again they do.
+        for (std::uint64_t now = end; now < end + 2000; now += 10)
+            take(pad.Repeat(nameBox, now));
+        EXPECT_EQ(typed, std::vector<Action>{}) << hand.what;
+        release(nameBox, end + 2000);
+        EXPECT_NE(press(nameBox, end + 2000), std::vector<Action>{}) << hand.what;
+    }
 }
 
 TEST(PadKeys, TheDpadAndTheStickHoldTheSameDirections) {
     PadKeys pad(kTiming);
-    EXPECT_EQ(pad.Move(Axis::X, -30000, kGame, 0), Keys({vk::kLeft}));
+    EXPECT_EQ(pad.Move(-30000, 0, kGame, 0), Keys({vk::kLeft}));
     EXPECT_EQ(pad.Press(Control::Left, kGame, 100), Keys({})) << "already held";
     pad.Release(Control::Left);
     EXPECT_EQ(pad.Repeat(kGame, 500), Keys({vk::kLeft})) << "the stick still holds it";
-    EXPECT_EQ(pad.Move(Axis::X, 0, kGame, 510), Keys({}));
+    EXPECT_EQ(pad.Move(0, 0, kGame, 510), Keys({}));
     EXPECT_EQ(pad.NextRepeat(), std::nullopt);
-    EXPECT_EQ(pad.Move(Axis::Y, -20000, kMenu, 600), Keys({vk::kUp}));
-    EXPECT_EQ(pad.Move(Axis::Y, 20000, kMenu, 700), Keys({vk::kDown})) << "straight across";
+    EXPECT_EQ(pad.Move(0, -20000, kMenu, 600), Keys({vk::kUp}));
+    EXPECT_EQ(pad.Move(0, 20000, kMenu, 700), Keys({vk::kDown})) << "straight across";
+}
+
+TEST(PadKeys, TheStickPointsAlongTheAxisPushedFurther) {
+    struct Case {
+        int x;
+        int y;
+        StickSides before;
+        StickSides sides;
+        const char* what;
+    };
+    const StickSides rest{0, 0};
+    const StickSides right{1, 0};
+    const StickSides down{0, 1};
+    const Case cases[] = {
+        {20000, 20000, rest, right, "the diagonal from the centre: sideways"},
+        {20000, 20001, rest, down, "a little further down"},
+        {-20001, -20000, rest, {-1, 0}, "up and to the left, further left"},
+        {20000, 12000, rest, right, "the other inside the dead zone"},
+        {12000, 12000, rest, rest, "both inside"},
+        {20000, 22500, right, right, "along the axis held until the other is an eighth further"},
+        {20000, 22501, right, down, "just past an eighth"},
+        {22500, 20000, down, down, "the other way about"},
+        {22501, 20000, down, right, "the other way about, just past"},
+        {12000, 20000, right, down, "the held axis in its hysteresis band gives way"},
+        {-20000, 20000, right, {-1, 0}, "across to the other side: the axis keeps it"},
+        {0, -32768, down, {0, -1}, "straight up"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StickOf(c.x, c.y, c.before), c.sides) << c.what;
+
+    // A slant through the pad's reader: the two axes read together shift and drop no more than
+    // one of them.
+    PadKeys pad(kTiming);
+    EXPECT_EQ(pad.Move(20000, 20000, kGame, 0), Keys({vk::kRight}));
+    EXPECT_EQ(pad.Move(12000, 24000, kGame, 10), Keys({vk::kDown}));
+    EXPECT_EQ(pad.Repeat(kGame, 510), Keys({vk::kDown})) << "right was let go";
 }
 
 // The stick along one axis, value after value: the directions pressed on the way.
@@ -126,7 +241,7 @@ TEST(PadKeys, TheStickHasADeadZoneWithHysteresis) {
         PadKeys pad(kTiming);
         std::vector<Action> pressed;
         for (const int value : path.values) {
-            for (Action& action : pad.Move(Axis::X, value, kGame, 0))
+            for (Action& action : pad.Move(value, 0, kGame, 0))
                 pressed.push_back(action);
         }
         EXPECT_EQ(pressed, path.pressed) << path.what;

@@ -6,7 +6,10 @@
 //   plimbo-pad-play [--plugged]     --plugged: the pad is in before the game starts
 //
 // Lines: "plug", "unplug", "press CONTROL", "release CONTROL", "tap CONTROL" (pressed for
-// 150 ms), "stick X|Y VALUE" (the left stick's axis, -32768 ... 32767), "sleep MILLISECONDS".
+// 150 ms), "hammer CONTROL" (a tap every 200 ms, each pressed 100 ms, until the name box has
+// been up for half a second: the game wants text then; at most three minutes), "stick X|Y
+// VALUE" (the left stick's axis, -32768 ... 32767), "stick XY VALUE VALUE" (both axes at
+// once), "sleep MILLISECONDS".
 // CONTROL: a, b, y, back, start, up, down, left, right (the D-pad). Each line is carried out
 // in turn; a line it does not understand ends the program with status 2.
 #include <SDL.h>
@@ -83,6 +86,32 @@ bool GameHasOpened(SDL_Joystick* joystick) {
     return false;
 }
 
+// A player hammering a control as the game ends: a tap every 200 ms until the name box has
+// been up for half a second (the game wants text exactly while it is), or three minutes.
+bool Hammer(SDL_Joystick* joystick, int button) {
+    // By the clock, not by the taps: on a busy machine a delay may run long.
+    const Uint64 start = SDL_GetTicks64();
+    Uint64 boxSince = 0;  // when the name box was first seen up; 0 until it is
+    const auto boxUpLongEnough = [&boxSince] {
+        const Uint64 now = SDL_GetTicks64();
+        if (!SDL_IsTextInputActive()) {
+            boxSince = 0;
+        } else if (boxSince == 0) {
+            boxSince = now;
+        }
+        return boxSince != 0 && now - boxSince >= 500;
+    };
+    while (!gameOver && SDL_GetTicks64() - start < 180000) {
+        if (boxUpLongEnough()) return true;
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        SDL_Delay(100);
+        boxUpLongEnough();
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        SDL_Delay(100);
+    }
+    return false;
+}
+
 [[noreturn]] void Refuse(const std::string& line, const char* why) {
     std::fprintf(stderr, "plimbo-pad-play: %s: %s\n", line.c_str(), why);
     std::fflush(stderr);
@@ -136,15 +165,29 @@ void Drive() {
                 Hold();
                 SDL_JoystickSetVirtualButton(joystick, button, 0);
             }
+        } else if (command == "hammer") {
+            std::string name;
+            words >> name;
+            const auto control = kControls.find(name);
+            if (control == kControls.end()) Refuse(line, "no such control");
+            if (!Hammer(joystick, control->second)) Refuse(line, "no name box in three minutes");
         } else if (command == "stick") {
             std::string axis;
             int value = 0;
-            if (!(words >> axis >> value) || (axis != "X" && axis != "Y")) {
-                Refuse(line, "not X or Y and a value");
+            if (!(words >> axis >> value) || (axis != "X" && axis != "Y" && axis != "XY")) {
+                Refuse(line, "not X, Y or XY and a value");
             }
-            SDL_JoystickSetVirtualAxis(
-                joystick, axis == "X" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
-                static_cast<Sint16>(value));
+            int y = value;
+            if (axis == "XY" && !(words >> y)) Refuse(line, "XY without a second value");
+            // Set one right after the other: a read of the game's may still fall between.
+            if (axis != "Y") {
+                SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX,
+                                           static_cast<Sint16>(value));
+            }
+            if (axis != "X") {
+                SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY,
+                                           static_cast<Sint16>(y));
+            }
         } else {
             Refuse(line, "no such command");
         }

@@ -61,6 +61,12 @@ void Pads::Start(pad::RepeatTiming repeat, SceneReader scene) {
     started_ = true;
 }
 
+void Pads::SetRepeat(pad::RepeatTiming repeat) {
+    repeat_ = repeat;
+    for (Pad& pad : pads_)
+        pad.keys.SetRepeat(repeat);
+}
+
 void Pads::Read(std::uint64_t now) {
     if (!started_) return;
     SDL_GameControllerUpdate();
@@ -99,8 +105,11 @@ bool Pads::Handle(const SDL_Event& event, std::uint64_t now) {
                 (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY)) {
                 return true;
             }
-            Add(pad->keys.Move(axis == SDL_CONTROLLER_AXIS_LEFTX ? pad::Axis::X : pad::Axis::Y,
-                               event.caxis.value, scene_(), now));
+            // Both axes as the pad was read: a push on the slant moves both at once.
+            Add(pad->keys.Move(
+                SDL_GameControllerGetAxis(pad->controller, SDL_CONTROLLER_AXIS_LEFTX),
+                SDL_GameControllerGetAxis(pad->controller, SDL_CONTROLLER_AXIS_LEFTY), scene_(),
+                now));
             return true;
         }
         default:

@@ -36,6 +36,8 @@ class Pads {
     // those plugged in later by its events. SDL reads the pads only when asked (Read): left
     // to itself it wakes every millisecond while any pad is plugged in.
     void Start(pad::RepeatTiming repeat, SceneReader scene);
+    // The desktop's repeat, read again (the player may have changed it in another window).
+    void SetRepeat(pad::RepeatTiming repeat);
     // Reads the pads, whose events then wait in SDL's queue, and looks for pads plugged in or
     // pulled out.
     void Read(std::uint64_t now);

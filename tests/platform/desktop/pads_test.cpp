@@ -138,6 +138,30 @@ TEST_F(PadsTest, OnlyTheLeftStickPastItsDeadZoneCounts) {
     }
 }
 
+TEST_F(PadsTest, TheStickOnTheSlantShiftsOrDropsNeverBoth) {
+    Start();
+    SDL_Joystick* joystick = Open(Plug());
+    Pump(0);
+    scene = {pad::Context::Game, {}};
+    struct Slant {
+        Sint16 x;
+        Sint16 y;
+        std::vector<int> keys;
+    };
+    const Slant slants[] = {
+        {20000, 20000, {vk::kRight}},  {0, 0, {}}, {-18000, 25000, {vk::kDown}}, {0, 0, {}},
+        {-32768, -32768, {vk::kLeft}},
+    };
+    std::uint64_t now = 0;
+    for (const Slant& slant : slants) {
+        // Both axes change between two reads, as a real pad reports them together.
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, slant.x);
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, slant.y);
+        Pump(now += 10);
+        EXPECT_EQ(Keys(), slant.keys) << slant.x << ", " << slant.y;
+    }
+}
+
 TEST_F(PadsTest, AHeldDirectionRepeatsAndTheLoopIsWokenForIt) {
     Start({100, 20, true});
     EXPECT_EQ(pads->NextDue(), std::nullopt) << "no pad: the loop waits as it did";

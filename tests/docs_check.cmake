@@ -47,6 +47,17 @@ if(missing)
   message(FATAL_ERROR "Paths the documents name that are not in the tree:\n  ${missing}")
 endif()
 
+# The README's code map has a row for every folder of src/ that the build makes a library of.
+file(READ ${ROOT}/README.md readme)
+file(GLOB modules RELATIVE ${ROOT}/src ${ROOT}/src/*/CMakeLists.txt)
+foreach(module IN LISTS modules)
+  get_filename_component(folder ${module} DIRECTORY)
+  string(FIND "${readme}" "| `src/${folder}/` |" row)
+  if(row EQUAL -1)
+    message(FATAL_ERROR "The README's code map has no row for src/${folder}/")
+  endif()
+endforeach()
+
 # Figures: NAME, the constant as the code has it, and what the documents say.
 function(constant file name out)
   file(STRINGS ${ROOT}/${file} lines REGEX "constexpr[^=]* ${name} = ")

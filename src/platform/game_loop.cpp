@@ -56,13 +56,15 @@ std::string NoFramebuffer() {
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-             std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds)
+             std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds,
+             QuitSignals& signals)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
           framebuffer_(sdlWindow),
           painter_(scale),
           scale_(scale),
-          sounds_(sounds) {
+          sounds_(sounds),
+          watchedFiles_(files_, signals) {
         painter_.TakeDecoding(std::move(menuAhead));
     }
     GameLoop(const GameLoop&) = delete;
@@ -71,7 +73,7 @@ class GameLoop {
     int Run() {
         start_ = SDL_GetTicks64();
         // The creation handler runs inside the constructor.
-        form_.emplace(TFormServices{random_, audio_.Sounds(), files_});
+        form_.emplace(TFormServices{random_, audio_.Sounds(), watchedFiles_});
         boxes_.emplace(form_->window, painter_.Metrics());
         form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
         // Making the form read every picture's header: nothing more of those files is needed
@@ -346,6 +348,7 @@ class GameLoop {
     TClockRandom random_;
     SdlAudio audio_;
     TPosixFileLayer files_;
+    WatchedFiles watchedFiles_;  // the form's: files_, its saves told to the signals' watchdog
     HeldKeys heldKeys_;
     Pads pads_;
     std::optional<TMainForm> form_;
@@ -361,8 +364,9 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds) {
-    GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
+                std::unique_ptr<paint::PictureDecode> menuAhead, mix::SoundLibraryAhead& sounds,
+                QuitSignals& signals) {
+    GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds, signals);
     return loop.Run();
 }
 

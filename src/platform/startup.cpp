@@ -173,7 +173,7 @@ int RunGame() {
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {
-        return RunGameLoop(window.get(), scale, std::move(menuAhead), sounds);
+        return RunGameLoop(window.get(), scale, std::move(menuAhead), sounds, quitSignals);
     } catch (const std::exception& error) {
         // The window's own message boxes need the window and its loop, which are gone.
         std::fprintf(stderr, "Plimbo: %s\n", error.what());

@@ -1,5 +1,10 @@
 #include "platform/game_loop.h"
 
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -44,13 +49,35 @@ enum class FirstFrame {
     kDone,        // what it did not need has been done
 };
 
-// Why the window has no framebuffer to draw into.
-std::string NoFramebuffer() {
-    std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
+// The bits a pixel of the window's screen: SDL's count, or, for pixels SDL has no format for
+// (30 bits, 10 to a colour), the X server's depth; 0 when neither tells.
+int ScreenBits(SDL_Window* sdlWindow) {
     SDL_DisplayMode mode{};
-    const int bits = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? SDL_BITSPERPIXEL(mode.format) : 0;
-    if (bits > 0) why += ", on a screen of " + std::to_string(bits) + " bits a pixel";
-    return why + "; the game draws on screens of 15 bits a pixel or more";
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) > 0) {
+        return SDL_BITSPERPIXEL(mode.format);
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes{};
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+        return attributes.depth;
+    }
+#else
+    (void)sdlWindow;
+#endif
+    return 0;
+}
+
+// Why the window has no framebuffer to draw into.
+std::string NoFramebuffer(SDL_Window* sdlWindow) {
+    std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
+    if (const int bits = ScreenBits(sdlWindow); bits > 0) {
+        why += ", on a screen of " + std::to_string(bits) + " bits a pixel, which the game " +
+               "cannot draw on";
+    }
+    return why + "; the game draws on screens of 15, 16 and 24 bits a pixel";
 }
 
 class GameLoop {
@@ -295,7 +322,7 @@ class GameLoop {
             if (!pixels) {
                 // Nothing can be shown (SDL has no framebuffer for an 8-bit display, for one):
                 // the game ends rather than run unseen.
-                std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer().c_str());
+                std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer(sdlWindow_).c_str());
                 quit_ = true;
                 status_ = 1;
                 return;

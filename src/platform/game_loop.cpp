@@ -23,6 +23,7 @@
 #include "platform/desktop/keys.h"
 #include "platform/desktop/pads.h"
 #include "platform/desktop/quit_signals.h"
+#include "platform/desktop/screen_guess.h"
 #include "platform/desktop/window_chores.h"
 #include "platform/startup.h"
 #include "platform/video/framebuffer.h"
@@ -70,6 +71,20 @@ int ScreenBits(SDL_Window* sdlWindow) {
     return 0;
 }
 
+// The X display the window is on; nullptr on another window system.
+_XDisplay* XDisplayOf(SDL_Window* sdlWindow) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        return info.info.x11.display;
+    }
+#else
+    (void)sdlWindow;
+#endif
+    return nullptr;
+}
+
 // Why the window has no framebuffer to draw into.
 std::string NoFramebuffer(SDL_Window* sdlWindow) {
     std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
@@ -89,7 +104,6 @@ class GameLoop {
           chores_(sdlWindow),
           framebuffer_(sdlWindow),
           painter_(scale),
-          scale_(scale),
           sounds_(sounds),
           watchedFiles_(files_, signals) {
         painter_.TakeDecoding(std::move(menuAhead));
@@ -109,7 +123,10 @@ class GameLoop {
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
-        window.SetScreenSize(scale_.WindowSize(display.w), scale_.WindowSize(display.h));
+        screen_ = {display.x, display.y, display.w, display.h};
+        const raster::Point fit = painter_.FitScreen(display.w, display.h);
+        window.SetScreenSize(fit.x, fit.y);
+        screenChanges_.emplace(XDisplayOf(sdlWindow_));
         // The menu picture is all of the first frame: at 1x it is being decoded since the
         // start, at other scales it is made from here on while the activation makes the
         // sounds ready.
@@ -200,6 +217,12 @@ class GameLoop {
                 break;
             case SDL_SYSWMEVENT:
                 heldKeys_.SystemEvent(event.syswm.msg);
+#if defined(SDL_VIDEO_DRIVER_X11)
+                if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                    if (const auto screen = screenChanges_->Take(event.syswm.msg->msg.x11.event))
+                        ScreenChanged(*screen);
+                }
+#endif
                 break;
             case SDL_TEXTINPUT:
                 if (!Box()) Deliver([&] { window.TypeText(event.text.text); });
@@ -208,19 +231,19 @@ class GameLoop {
                 if (event.button.button != SDL_BUTTON_LEFT) break;
                 if (tk::MessageBox* box = Box()) {
                     ToBox([&] {
-                        box->Click(scale_.ToWindow(event.button.x),
-                                   scale_.ToWindow(event.button.y));
+                        box->Click(Scale().ToWindow(event.button.x),
+                                   Scale().ToWindow(event.button.y));
                     });
                 } else {
                     Deliver([&] {
-                        window.Click(scale_.ToWindow(event.button.x),
-                                     scale_.ToWindow(event.button.y));
+                        window.Click(Scale().ToWindow(event.button.x),
+                                     Scale().ToWindow(event.button.y));
                     });
                 }
                 break;
             case SDL_MOUSEMOTION:
-                chores_.ShowPointer(window, scale_.ToWindow(event.motion.x),
-                                    scale_.ToWindow(event.motion.y));
+                chores_.ShowPointer(window, Scale().ToWindow(event.motion.x),
+                                    Scale().ToWindow(event.motion.y));
                 break;
             default:
                 return;
@@ -230,18 +253,9 @@ class GameLoop {
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         tk::Window& window = form_->window;
         switch (event.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                // SDL makes the window a new framebuffer, which holds none of the last frame.
-                painter_.RedrawAll();
-                exposed_ = true;
-                const int width = scale_.WindowSize(event.data1);
-                const int height = scale_.WindowSize(event.data2);
-                if (width != window.Width() || height != window.Height()) {
-                    Deliver([&] { window.Resize(width, height); });
-                    if (tk::MessageBox* box = Box()) box->Centre();
-                }
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Sized(event.data1, event.data2);
                 break;
-            }
             case SDL_WINDOWEVENT_EXPOSED:
                 exposed_ = true;
                 break;
@@ -259,6 +273,44 @@ class GameLoop {
                 break;
             default:
                 break;
+        }
+    }
+
+    raster::Scale Scale() const {
+        return painter_.GetScale();
+    }
+
+    // The real window is `width` x `height` screen pixels now.
+    void Sized(int width, int height) {
+        tk::Window& window = form_->window;
+        // SDL makes the window a new framebuffer, which holds none of the last frame.
+        painter_.RedrawAll();
+        exposed_ = true;
+        const int inWindowWidth = Scale().WindowSize(width);
+        const int inWindowHeight = Scale().WindowSize(height);
+        if (inWindowWidth != window.Width() || inWindowHeight != window.Height()) {
+            Deliver([&] { window.Resize(inWindowWidth, inWindowHeight); });
+            if (tk::MessageBox* box = Box()) box->Centre();
+        }
+    }
+
+    // The screen has changed size under the game: the painter chooses the scale for it again,
+    // and the window is made to fill it (a window manager may have done so already, maybe
+    // before this was heard: it is laid out again at the new scale).
+    void ScreenChanged(const ScreenBounds& screen) {
+        if (screen == screen_) return;
+        screen_ = screen;
+        const raster::Point fit = painter_.FitScreen(screen.width, screen.height);
+        form_->window.SetScreenSize(fit.x, fit.y);
+        const SDL_Rect bounds{screen.x, screen.y, screen.width, screen.height};
+        chores_.SetScreen(bounds);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdlWindow_, &width, &height);
+        if (width == screen.width && height == screen.height) {
+            Sized(width, height);
+        } else {
+            chores_.FillScreen();  // SDL tells the new size (SDL_WINDOWEVENT_SIZE_CHANGED)
         }
     }
 
@@ -297,7 +349,9 @@ class GameLoop {
 
     // Modal message boxes are drawn in the window itself, one at a time (tk::MessageBoxes):
     // the event loop goes on meanwhile. The box on view, or nullptr.
-    tk::MessageBox* Box() { return boxes_->Up(); }
+    tk::MessageBox* Box() {
+        return boxes_->Up();
+    }
     // A step the message box on view takes; once it is dismissed, the next message shows.
     template <class Step>
     void ToBox(Step&& step) {
@@ -370,10 +424,11 @@ class GameLoop {
     WindowChores chores_;
     WindowFramebuffer framebuffer_;
     paint::Painter painter_;
-    raster::Scale scale_;
     mix::SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
+    ScreenBounds screen_;                         // the first display, as last told
+    std::optional<ScreenChanges> screenChanges_;  // once the window is made
     TPosixFileLayer files_;
     WatchedFiles watchedFiles_;  // the form's: files_, its saves told to the signals' watchdog
     HeldKeys heldKeys_;

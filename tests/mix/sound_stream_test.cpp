@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -191,6 +192,9 @@ Bytes LoudLibraryLike(const std::filesystem::path& p) {
 struct Replacement {
     const char* what;
     void (*make)(const std::filesystem::path& at, const std::filesystem::path& library);
+    friend void PrintTo(const Replacement& replacement, std::ostream* out) {
+        *out << replacement.what;
+    }
 };
 
 class ReplacedAtItsPath : public Streamed, public ::testing::WithParamInterface<Replacement> {};
@@ -240,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Change {
     const char* what;
     void (*change)(const std::filesystem::path&);
+    friend void PrintTo(const Change& c, std::ostream* out) { *out << c.what; }
 };
 
 class ChangedOnDisk : public Streamed, public ::testing::WithParamInterface<Change> {};

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 
 #include "scores/highscore_file.h"
@@ -163,6 +164,7 @@ struct SlowSave {
     const char* what;
     int flushMilliseconds;
     bool kept;
+    friend void PrintTo(const SlowSave& save, std::ostream* out) { *out << save.what; }
 };
 
 class QuitSignalsSaveDeathTest : public ::testing::TestWithParam<SlowSave> {

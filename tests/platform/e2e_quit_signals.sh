@@ -5,16 +5,20 @@
 # stopped answering. Each within a second by design; the test allows two, for a busy machine,
 # and prints what it measured. A signal the game was started with ignored (`nohup`, a script's
 # background job with SIGINT ignored) does not end it; a standard error that is a closed pipe
-# does not end it either; and a SIGTERM while Esc ends the game gives status 0, every time.
+# does not end it either; a SIGTERM while Esc ends the game gives status 0, every time; and a
+# SIGTERM during a save of the table on a slow disk (each fsync 3 s longer) keeps the new table.
 #
-#   e2e_quit_signals.sh GAME SOUND_LIBRARY [SCREENSHOT_FOLDER]
+#   e2e_quit_signals.sh GAME SOUND_LIBRARY SLOW_FSYNC [SCREENSHOT_FOLDER]
+#
+# SLOW_FSYNC is the library preloaded into the game for the slow disk.
 #
 # Needs Xvfb, xdotool, xwd (x11-apps) and ImageMagick.
 set -euo pipefail
 
 game=$(realpath "$1")
 library=$(realpath "$2")
-shots=${3:-$PWD}
+slow_fsync=$(realpath "$3")
+shots=${4:-$PWD}
 mkdir -p "$shots"
 
 source "$(dirname "$(realpath "$0")")/../../scripts/xvfb.sh"
@@ -126,9 +130,46 @@ quits INT menu
 quits TERM game
 quits HUP game
 quits TERM stopped
+# A game played to its end with Down held, a name typed and entered: the save's first step
+# to the disk takes 3 s, and a SIGTERM comes while it is under way. The game ends with
+# status 0 once the new table is in place, with no "highscr.$$$" left.
+term_during_a_slow_save() {
+    local status=0 start took
+    rm -f "$work/run/highscr.qwe" "$work/run/highscr.\$\$\$"
+    run_game "$work/run" SDL_AUDIODRIVER=dummy LD_PRELOAD="$slow_fsync"
+    within 30 find_window || fail "slow save: no window named Plimbo within 30 s"
+    within 20 menu_shown || fail "slow save: no menu"
+    xdotool key F1
+    within 20 game_shown || fail "slow save: F1 started no game"
+    local end=$((SECONDS + 90))
+    # Until the save has begun: Down for the game's end, then the name and Enter.
+    until [[ -e $work/run/highscr.\$\$\$ ]]; do
+        ((SECONDS < end)) || fail "slow save: no save within 90 s"
+        kill -0 "$game_pid" 2>/dev/null || fail "slow save: the game ended early"
+        xdotool keydown Down
+        sleep 1
+        xdotool keyup Down
+        xdotool type Slow
+        xdotool key Return
+        for _ in $(seq 20); do
+            [[ -e $work/run/highscr.\$\$\$ ]] && break
+            sleep 0.05
+        done
+    done
+    start=$(date +%s%N)
+    kill -TERM "$game_pid"
+    ends_well "the game, SIGTERM during a slow save" SIGTERM
+    took=$((($(date +%s%N) - start) / 1000000))
+    grep -q "P Slow" "$work/run/highscr.qwe" 2>/dev/null ||
+        fail "slow save: the new table is not on disk: $(cat "$work/run/highscr.qwe" 2>&1)"
+    [[ ! -e $work/run/highscr.\$\$\$ ]] || fail "slow save: highscr.\$\$\$ was left"
+    echo "SIGTERM during a save slowed by 3 s: the new table on disk, status 0, in $took ms"
+}
+
 ignores HUP nohup
 ignores INT env --ignore-signal=INT
 closed_standard_error
 term_while_ending
+term_during_a_slow_save
 echo "PASS: every signal ended the game with status 0, but those ignored at the start; a" \
     "closed standard error did not end it"

@@ -50,6 +50,12 @@ step "Sanitizer build with Clang (AddressSanitizer, UndefinedBehaviorSanitizer, 
 # the sanitizer build compiles; their figures are for people, not pass or fail.
 tests/readme_commands.sh bench >build/readme-bench.log 2>&1 &
 bench_pid=$!
+# A session bus of their own for the sanitizers' runs, named to them alone: with none named,
+# D-Bus (which SDL starts) forks a child to run dbus-launch, and a child forked from a
+# sanitized program can hang in the sanitizer's locks before it execs.
+mapfile -t session_bus < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+trap 'kill "${session_bus[1]}" 2>/dev/null || true' EXIT
+export DBUS_SESSION_BUS_ADDRESS=${session_bus[0]}
 # The platform's own tests (drawing, mixing, the event loop) included; the tests that start
 # the whole game under a virtual display run in the optimised build only. Built with Clang,
 # which is the game's second compiler: its warnings fail the step as GCC's do the others (and
@@ -83,6 +89,8 @@ fi
 "${tsan_run[@]}" cmake --build build-tsan -j"$jobs" --target plimbo_platform_tests plimbo_mix_tests \
     plimbo_paint_tests
 "${tsan_run[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L 'platform|mix|paint'
+kill "${session_bus[1]}"
+unset DBUS_SESSION_BUS_ADDRESS
 
 step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's

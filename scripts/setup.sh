@@ -45,6 +45,8 @@ PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-
 PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
 # A key of its own for a letter the keyboard lacks, before a test types it (xmodmap).
 PLIMBO_TEST_PACKAGES+=(x11-xserver-utils)
+# The library written through a mapping while the game plays from it.
+PLIMBO_TEST_PACKAGES+=(python3)
 # The benchmarks' watcher of the screen: XDamage, MIT-SHM (Xext) and XTest.
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
 # The kerning test's oracle, HarfBuzz: linked into that test alone, never into the game.

@@ -55,6 +55,11 @@ void OffscreenCanvas::DecodeBeforeWindow(const tk::Bitmap& bitmap) {
         bitmap, raster::ArtworkSize::Natural(bitmap, parts_->painter.GetScale())));
 }
 
+raster::Point OffscreenCanvas::FitScreen(int width, int height) {
+    parts_->screen = MakeScreen(width, height);
+    return parts_->painter.FitScreen(width, height);
+}
+
 void OffscreenCanvas::RedrawAll() {
     parts_->painter.RedrawAll();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/scale.h"
+#include "raster/surface.h"
 #include "toolkit/window.h"
 
 namespace plimbo::paint {
@@ -29,6 +30,9 @@ class OffscreenCanvas {
     void DecodeBeforeWindow(const tk::Bitmap& bitmap);
     // The next Draw draws the whole frame again.
     void RedrawAll();
+    // The screen is now `width` x `height` pixels, and so is the canvas
+    // (Painter::FitScreen): returns the window's size on it, in its own pixels.
+    raster::Point FitScreen(int width, int height);
     // Where the last Draw drew, in screen pixels.
     std::vector<tk::Rect> Changed() const;
     // A screen pixel of the last frame.

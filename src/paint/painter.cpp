@@ -41,6 +41,16 @@ Painter::Painter(raster::Scale scale) : scale_(scale) {}
 
 Painter::~Painter() = default;
 
+raster::Point Painter::FitScreen(int width, int height) {
+    if (const raster::Scale scale = raster::ScaleFor(width, height); scale != scale_) {
+        scale_ = scale;
+        pictures_.Rescale(scale);
+        texts_.Rescale(scale);
+        steps_.RedrawAll();
+    }
+    return {scale_.WindowSize(width), scale_.WindowSize(height)};
+}
+
 void Painter::Paint(const tk::Window& window, const raster::Framebuffer& target) {
     ++clock_.frame;
     steps_.Begin();

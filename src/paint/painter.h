@@ -35,6 +35,11 @@ class Painter {
     Painter& operator=(const Painter&) = delete;
 
     raster::Scale GetScale() const { return scale_; }
+    // The screen is now `width` x `height` pixels: the scale is chosen for it as at the start
+    // (raster::ScaleFor), and when it is another, every picture and text is made again at it
+    // and the next frame drawn whole. Returns the window's size on that screen, in its own
+    // pixels.
+    raster::Point FitScreen(int width, int height);
 
     // Draws one frame into `target`, which still holds the last one: only where it differs
     // from that (all of it the first time, after RedrawAll, or when the target is another or

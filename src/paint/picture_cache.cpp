@@ -47,6 +47,17 @@ const raster::Surface* PictureCache::Surface(const tk::Image& image, bool transp
     return AtSize(*image, transparent, *sheet, width, height, serial);
 }
 
+void PictureCache::Rescale(raster::Scale scale) {
+    ahead_.reset();
+    for (auto& [bitmap, sheets] : bitmaps_) {
+        Forget(sheets.plain);
+        Forget(sheets.keyed);
+    }
+    bitmaps_.clear();
+    bitmapsAtLastSweep_ = 0;
+    scale_ = scale;
+}
+
 void PictureCache::Sweep() {
     if (bitmaps_.size() >= bitmapsAtLastSweep_ + kBitmapSweepEvery) ForgetUnusedBitmaps();
 }

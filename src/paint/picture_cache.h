@@ -39,6 +39,8 @@ class PictureCache {
     std::size_t LargeBytes() const { return largeBytes_; }
     // After a frame: lets go of the bitmaps that only the cache still holds, now and then.
     void Sweep();
+    // The screen's scale is now `scale`: every picture is made again, at it, when next drawn.
+    void Rescale(raster::Scale scale);
 
   private:
     // A picture's pixels as drawn: opaque ones in the 0x00RRGGBB of the screen, see-through

@@ -44,6 +44,12 @@ class TextCache {
     std::size_t Bytes() const { return textBytes_; }
     // Lets go of the texts not drawn in this frame, once there are too many of them.
     void ForgetOld();
+    // The screen's scale is now `scale`: every text is drawn again, at it, when next shown.
+    void Rescale(raster::Scale scale) {
+        texts_.clear();
+        textBytes_ = 0;
+        scale_ = scale;
+    }
 
   private:
     raster::Scale scale_;

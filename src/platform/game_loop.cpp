@@ -1,5 +1,10 @@
 #include "platform/game_loop.h"
 
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include "platform/desktop/keys.h"
 #include "platform/desktop/pads.h"
 #include "platform/desktop/quit_signals.h"
+#include "platform/desktop/screen_guess.h"
 #include "platform/desktop/window_chores.h"
 #include "platform/startup.h"
 #include "platform/video/framebuffer.h"
@@ -45,25 +51,62 @@ enum class FirstFrame {
     kDone,        // what it did not need has been done
 };
 
-// Why the window has no framebuffer to draw into.
-std::string NoFramebuffer() {
-    std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
+// The bits a pixel of the window's screen: SDL's count, or, for pixels SDL has no format for
+// (30 bits, 10 to a colour), the X server's depth; 0 when neither tells.
+int ScreenBits(SDL_Window* sdlWindow) {
     SDL_DisplayMode mode{};
-    const int bits = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? SDL_BITSPERPIXEL(mode.format) : 0;
-    if (bits > 0) why += ", on a screen of " + std::to_string(bits) + " bits a pixel";
-    return why + "; the game draws on screens of 15 bits a pixel or more";
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) > 0) {
+        return SDL_BITSPERPIXEL(mode.format);
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes{};
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+        return attributes.depth;
+    }
+#else
+    (void)sdlWindow;
+#endif
+    return 0;
+}
+
+// The X display the window is on; nullptr on another window system.
+_XDisplay* XDisplayOf(SDL_Window* sdlWindow) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        return info.info.x11.display;
+    }
+#else
+    (void)sdlWindow;
+#endif
+    return nullptr;
+}
+
+// Why the window has no framebuffer to draw into.
+std::string NoFramebuffer(SDL_Window* sdlWindow) {
+    std::string why = std::string("the window cannot be drawn into (") + SDL_GetError() + ")";
+    if (const int bits = ScreenBits(sdlWindow); bits > 0) {
+        why += ", on a screen of " + std::to_string(bits) + " bits a pixel, which the game " +
+               "cannot draw on";
+    }
+    return why + "; the game draws on screens of 15, 16 and 24 bits a pixel";
 }
 
 class GameLoop {
   public:
     GameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-             std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds)
+             std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds,
+             QuitSignals& signals)
         : sdlWindow_(sdlWindow),
           chores_(sdlWindow),
           framebuffer_(sdlWindow),
           painter_(scale),
-          scale_(scale),
-          sounds_(sounds) {
+          sounds_(sounds),
+          watchedFiles_(files_, signals) {
         painter_.TakeDecoding(std::move(menuAhead));
     }
     GameLoop(const GameLoop&) = delete;
@@ -72,7 +115,7 @@ class GameLoop {
     int Run() {
         start_ = SDL_GetTicks64();
         // The creation handler runs inside the constructor.
-        form_.emplace(TFormServices{random_, audio_.Sounds(), files_});
+        form_.emplace(TFormServices{random_, audio_.Sounds(), watchedFiles_});
         boxes_.emplace(form_->window, painter_.Metrics());
         router_.emplace(form_->window, *boxes_);
         form_->TakeSoundLibraryFrom([this](TDGCSoundLib& into) { return sounds_.TakeInto(into); });
@@ -82,7 +125,10 @@ class GameLoop {
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
         const SDL_Rect display = DisplayBounds();
-        window.SetScreenSize(scale_.WindowSize(display.w), scale_.WindowSize(display.h));
+        screen_ = {display.x, display.y, display.w, display.h};
+        const raster::Point fit = painter_.FitScreen(display.w, display.h);
+        window.SetScreenSize(fit.x, fit.y);
+        screenChanges_.emplace(XDisplayOf(sdlWindow_));
         // The menu picture is all of the first frame: at 1x it is being decoded since the
         // start, at other scales it is made from here on while the activation makes the
         // sounds ready.
@@ -166,18 +212,24 @@ class GameLoop {
                 break;
             case SDL_SYSWMEVENT:
                 heldKeys_.SystemEvent(event.syswm.msg);
+#if defined(SDL_VIDEO_DRIVER_X11)
+                if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                    if (const auto screen = screenChanges_->Take(event.syswm.msg->msg.x11.event))
+                        ScreenChanged(*screen);
+                }
+#endif
                 break;
             case SDL_TEXTINPUT:
                 Route(tk::InputEvent::Text(event.text.text));
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                Route(tk::InputEvent::Click(scale_.ToWindow(event.button.x),
-                                            scale_.ToWindow(event.button.y)));
+                Route(tk::InputEvent::Click(Scale().ToWindow(event.button.x),
+                                            Scale().ToWindow(event.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                chores_.ShowPointer(window, scale_.ToWindow(event.motion.x),
-                                    scale_.ToWindow(event.motion.y));
+                chores_.ShowPointer(window, Scale().ToWindow(event.motion.x),
+                                    Scale().ToWindow(event.motion.y));
                 break;
             default:
                 return;
@@ -187,18 +239,9 @@ class GameLoop {
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         tk::Window& window = form_->window;
         switch (event.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                // SDL makes the window a new framebuffer, which holds none of the last frame.
-                painter_.RedrawAll();
-                exposed_ = true;
-                const int width = scale_.WindowSize(event.data1);
-                const int height = scale_.WindowSize(event.data2);
-                if (width != window.Width() || height != window.Height()) {
-                    Deliver([&] { window.Resize(width, height); });
-                    if (tk::MessageBox* box = Box()) box->Centre();
-                }
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Sized(event.data1, event.data2);
                 break;
-            }
             case SDL_WINDOWEVENT_EXPOSED:
                 exposed_ = true;
                 break;
@@ -217,6 +260,44 @@ class GameLoop {
                 break;
             default:
                 break;
+        }
+    }
+
+    raster::Scale Scale() const {
+        return painter_.GetScale();
+    }
+
+    // The real window is `width` x `height` screen pixels now.
+    void Sized(int width, int height) {
+        tk::Window& window = form_->window;
+        // SDL makes the window a new framebuffer, which holds none of the last frame.
+        painter_.RedrawAll();
+        exposed_ = true;
+        const int inWindowWidth = Scale().WindowSize(width);
+        const int inWindowHeight = Scale().WindowSize(height);
+        if (inWindowWidth != window.Width() || inWindowHeight != window.Height()) {
+            Deliver([&] { window.Resize(inWindowWidth, inWindowHeight); });
+            if (tk::MessageBox* box = Box()) box->Centre();
+        }
+    }
+
+    // The screen has changed size under the game: the painter chooses the scale for it again,
+    // and the window is made to fill it (a window manager may have done so already, maybe
+    // before this was heard: it is laid out again at the new scale).
+    void ScreenChanged(const ScreenBounds& screen) {
+        if (screen == screen_) return;
+        screen_ = screen;
+        const raster::Point fit = painter_.FitScreen(screen.width, screen.height);
+        form_->window.SetScreenSize(fit.x, fit.y);
+        const SDL_Rect bounds{screen.x, screen.y, screen.width, screen.height};
+        chores_.SetScreen(bounds);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdlWindow_, &width, &height);
+        if (width == screen.width && height == screen.height) {
+            Sized(width, height);
+        } else {
+            chores_.FillScreen();  // SDL tells the new size (SDL_WINDOWEVENT_SIZE_CHANGED)
         }
     }
 
@@ -274,7 +355,7 @@ class GameLoop {
             if (!pixels) {
                 // Nothing can be shown (SDL has no framebuffer for an 8-bit display, for one):
                 // the game ends rather than run unseen.
-                std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer().c_str());
+                std::fprintf(stderr, "Plimbo: no display: %s\n", NoFramebuffer(sdlWindow_).c_str());
                 quit_ = true;
                 status_ = 1;
                 return;
@@ -322,11 +403,13 @@ class GameLoop {
     WindowChores chores_;
     WindowFramebuffer framebuffer_;
     paint::Painter painter_;
-    raster::Scale scale_;
     SoundLibraryAhead& sounds_;
     TClockRandom random_;
     SdlAudio audio_;
+    ScreenBounds screen_;                         // the first display, as last told
+    std::optional<ScreenChanges> screenChanges_;  // once the window is made
     TPosixFileLayer files_;
+    WatchedFiles watchedFiles_;  // the form's: files_, its saves told to the signals' watchdog
     HeldKeys heldKeys_;
     Pads pads_;
     std::optional<TMainForm> form_;
@@ -343,8 +426,9 @@ class GameLoop {
 }  // namespace
 
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds) {
-    GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds);
+                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds,
+                QuitSignals& signals) {
+    GameLoop loop(sdlWindow, scale, std::move(menuAhead), sounds, signals);
     return loop.Run();
 }
 

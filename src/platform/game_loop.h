@@ -17,10 +17,13 @@ class PictureDecode;
 
 namespace plimbo::platform {
 
+class QuitSignals;
+
 // Runs the game in `sdlWindow`, drawn at `scale`, until it ends; returns the process's exit
 // status. `menuAhead`: the menu picture being made at `scale`, or nullptr; `sounds`: the sound
-// library being read.
+// library being read; `signals`: told of the high-score table's saves.
 int RunGameLoop(SDL_Window* sdlWindow, raster::Scale scale,
-                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds);
+                std::unique_ptr<paint::PictureDecode> menuAhead, SoundLibraryAhead& sounds,
+                QuitSignals& signals);
 
 }  // namespace plimbo::platform

@@ -72,6 +72,18 @@ std::string NoDesktop() {
            "window on";
 }
 
+// Why no desktop can be reached, once the X server named in DISPLAY has not answered (no
+// `screen` from it): nor can a Wayland one, with neither XDG_RUNTIME_DIR nor WAYLAND_DISPLAY
+// to find it by. Said before SDL starts, whose Wayland library would first print a line of
+// its own.
+std::string NoDesktopReached(const std::optional<ScreenSize>& screen) {
+    if (DriverNamed() || screen || IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR")) return {};
+    const char* display = std::getenv("DISPLAY");
+    return std::string("no desktop could be opened (DISPLAY=") +
+           (display != nullptr ? display : "") +
+           "), and without XDG_RUNTIME_DIR or WAYLAND_DISPLAY there is no Wayland desktop to try";
+}
+
 // The same once SDL has started: it found none of the desktops it was pointed at.
 std::string OnlyInvisibleDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -144,6 +156,10 @@ int RunGame() {
     const raster::Scale guessed =
         guess->Size() ? raster::ScaleFor(guess->Size()->width, guess->Size()->height)
                       : raster::Scale();
+    if (const std::string why = NoDesktopReached(guess->Size()); !why.empty()) {
+        std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
+        return 1;
+    }
     std::unique_ptr<paint::PictureDecode> menuAhead = MenuAhead(guessed);
     SoundLibraryAhead sounds(kSoundLibraryPath);
     SdlSession sdl;
@@ -173,7 +189,7 @@ int RunGame() {
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {
-        return RunGameLoop(window.get(), scale, std::move(menuAhead), sounds);
+        return RunGameLoop(window.get(), scale, std::move(menuAhead), sounds, quitSignals);
     } catch (const std::exception& error) {
         // The window's own message boxes need the window and its loop, which are gone.
         std::fprintf(stderr, "Plimbo: %s\n", error.what());

@@ -189,9 +189,9 @@ TSoundFile::TSoundFile(int fd) : fd_(fd) {
     struct stat status {};
     if (fd_ >= 0 && ::fstat(fd_, &status) == 0) {
         known_ = true;
-        size_ = status.st_size;
-        modifiedSeconds_ = status.st_mtim.tv_sec;
-        modifiedNanoseconds_ = status.st_mtim.tv_nsec;
+        mark_ = {status.st_dev,         status.st_ino,          status.st_size,
+                 status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+                 status.st_ctim.tv_nsec};
     }
 }
 
@@ -203,10 +203,19 @@ bool TSoundFile::Changed() const {
     if (changed_.load()) return true;
     struct stat status {};
     if (!known_ || ::fstat(fd_, &status) != 0) return false;  // a read tells what is wrong
-    if (status.st_size == size_ && status.st_mtim.tv_sec == modifiedSeconds_ &&
-        status.st_mtim.tv_nsec == modifiedNanoseconds_) {
-        return false;
-    }
+    const bool sameBytes = status.st_dev == mark_.Device && status.st_ino == mark_.Inode &&
+                           status.st_size == mark_.Size &&
+                           status.st_mtim.tv_sec == mark_.ModifiedSeconds &&
+                           status.st_mtim.tv_nsec == mark_.ModifiedNanoseconds;
+    // The change time is the one a program cannot put back: a file written over in place with
+    // its old modification time restored still shows there. An update that renames a new file
+    // into place unlinks this one, which sets that time too and leaves every byte as it was:
+    // a file with no name left, its size and modification time unchanged, is still the one
+    // that was opened. Anything else that sets it (a chmod, a new link) is taken as a change:
+    // silence is the safe side.
+    const bool sameChange = status.st_ctim.tv_sec == mark_.ChangedSeconds &&
+                            status.st_ctim.tv_nsec == mark_.ChangedNanoseconds;
+    if (sameBytes && (sameChange || status.st_nlink == 0)) return false;
     changed_.store(true);
     return true;
 }
@@ -231,6 +240,11 @@ std::size_t TSoundFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::siz
         if (got < 0) error = errno;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
+    }
+    // A change that landed while it read: what it read may be the new bytes.
+    if (Changed()) {
+        error = kChanged;
+        return 0;
     }
     return done;
 }

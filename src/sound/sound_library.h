@@ -78,11 +78,12 @@ class TSoundData {
 // The library file, kept open by its descriptor for as long as a sound may still be read from
 // it: renaming or replacing the file at its path changes nothing then. Read with pread only,
 // from any thread: a file cut short meanwhile reads short, and mapping it would mean a SIGBUS.
-// A file written over while the game runs (a copy over it, dd) is read no more: its bytes
-// could be anything, and played as sound they would be noise at full scale.
+// A file written over while the game runs (a copy over it, dd, even with its old dates put
+// back) is read no more: its bytes could be anything, and played as sound they would be noise
+// at full scale.
 class TSoundFile {
   public:
-    // Takes the descriptor over, and notes the file's size and modification time as they are.
+    // Takes the descriptor over, and notes the file as it is (TFileMark).
     explicit TSoundFile(int fd);
     ~TSoundFile();
     TSoundFile(const TSoundFile&) = delete;
@@ -93,13 +94,11 @@ class TSoundFile {
 
     // Reads up to `n` bytes at `offset` into `out`; returns how many it read: fewer where the
     // file ends (`error` is 0) or a read fails (its errno), and none once the file has changed
-    // since it was opened (kChanged).
+    // since it was opened (kChanged). The file is looked at before the read and again after
+    // it: bytes read while it changed are thrown away.
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) const;
 
-    // The file's size or modification time is not what it was when it was opened, now or at
-    // any time it was asked before. (Its change time is not asked: an update that renames a
-    // new file into place unlinks this one, which sets that time and leaves every byte as it
-    // was.)
+    // The file is not as it was when it was opened, now or at any time it was asked before.
     bool Changed() const;
 
     // True the first time it is asked, and never again: a change is told once for the file.
@@ -108,9 +107,15 @@ class TSoundFile {
   private:
     int fd_;
     bool known_ = false;  // fstat answered when the file was opened
-    std::int64_t size_ = 0;
-    std::int64_t modifiedSeconds_ = 0;
-    std::int64_t modifiedNanoseconds_ = 0;
+    struct TFileMark {
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        std::int64_t Size = 0;
+        std::int64_t ModifiedSeconds = 0;
+        std::int64_t ModifiedNanoseconds = 0;
+        std::int64_t ChangedSeconds = 0;
+        std::int64_t ChangedNanoseconds = 0;
+    } mark_;
     mutable std::atomic<bool> changed_{false};
     mutable std::atomic<bool> changeTold_{false};
 };

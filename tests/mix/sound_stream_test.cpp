@@ -4,15 +4,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mix/mixer.h"
@@ -23,9 +28,11 @@
 namespace plimbo::mix {
 namespace {
 
+using testing::AfterTheChangeClockTicks;
 using testing::Bytes;
 using testing::Library;
 using testing::Noise;
+using testing::PutBackDates;
 using testing::TFormat;
 using testing::Write;
 
@@ -158,13 +165,48 @@ TEST_F(Streamed, WithoutTheFeederTheRestIsSilentAndTheSoundStillEndsInTime) {
     EXPECT_EQ(streamed.Voices()[1].position, streamed.Voices()[1].Frames());
 }
 
-// The library holds the file open: a new file at its path (an update) changes nothing.
-TEST_F(Streamed, AFileReplacedAtItsPathPlaysOn) {
+struct stat StatusOf(const std::filesystem::path& p) {
+    struct stat status {};
+    EXPECT_EQ(::stat(p.c_str(), &status), 0);
+    return status;
+}
+
+// Full-scale noise over every byte after the library's first 100, the size kept.
+void WriteNoiseInPlace(const std::filesystem::path& p) {
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const Bytes loud(std::filesystem::file_size(p) - 100, 0x7F);
+    ASSERT_EQ(::pwrite(fd, loud.data(), loud.size(), 100), static_cast<ssize_t>(loud.size()));
+    ::close(fd);
+}
+
+// Another library of the same size, every sound of it full-scale noise.
+Bytes LoudLibraryLike(const std::filesystem::path& p) {
+    Bytes loud(std::filesystem::file_size(p), 0x7F);
+    std::copy_n("SL10", 4, loud.begin());
+    return loud;
+}
+
+// The library holds the file open: a new file at its path (an update, which renames it into
+// place) changes nothing, whatever the new file is.
+struct Replacement {
+    const char* what;
+    void (*make)(const std::filesystem::path& at, const std::filesystem::path& library);
+    friend void PrintTo(const Replacement& replacement, std::ostream* out) {
+        *out << replacement.what;
+    }
+};
+
+class ReplacedAtItsPath : public Streamed, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(ReplacedAtItsPath, PlaysOn) {
     Both([](Mixer& m) { m.Play(0); });
     Feed();
     ASSERT_TRUE(MixAlike(2000));
+    // Unlinked later than it was written: so its change time moves.
+    AfterTheChangeClockTicks(path);
     const std::filesystem::path other = folder / "new.sdl";
-    Write(other, Library({{kFormats[0], Noise(kFormats[0], 2, 99)}}));
+    GetParam().make(other, path);
     std::filesystem::rename(other, path);
     for (int block = 0; block < 50; ++block) {
         Feed();
@@ -172,12 +214,37 @@ TEST_F(Streamed, AFileReplacedAtItsPathPlaysOn) {
     }
 }
 
-// Changed on disk while the game runs (cut short, written over in place, grown), the file is
-// read no more: whatever it now holds, the streamed rest plays silence, said once for the file
-// however many sounds stream from it, and every sound still ends in time.
+INSTANTIATE_TEST_SUITE_P(
+    NewLibraryPipeLink, ReplacedAtItsPath,
+    ::testing::Values(
+        Replacement{"a new library",
+                    [](const std::filesystem::path& at, const std::filesystem::path&) {
+                        Write(at, Library({{kFormats[0], Noise(kFormats[0], 2, 99)}}));
+                    }},
+        Replacement{"a named pipe",
+                    [](const std::filesystem::path& at, const std::filesystem::path&) {
+                        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+                    }},
+        Replacement{"a symbolic link to a loud library",
+                    [](const std::filesystem::path& at, const std::filesystem::path& library) {
+                        const std::filesystem::path loud = library.string() + ".loud";
+                        Write(loud, LoudLibraryLike(library));
+                        std::filesystem::create_symlink(loud, at);
+                    }}),
+    [](const ::testing::TestParamInfo<Replacement>& param) {
+        std::string name = param.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// Changed on disk while the game runs (cut short, written over in place, grown, its dates put
+// back after, or only its mode changed), the file is read no more: whatever it now holds, the
+// streamed rest plays silence, said once for the file however many sounds stream from it, and
+// every sound still ends in time.
 struct Change {
     const char* what;
     void (*change)(const std::filesystem::path&);
+    friend void PrintTo(const Change& c, std::ostream* out) { *out << c.what; }
 };
 
 class ChangedOnDisk : public Streamed, public ::testing::WithParamInterface<Change> {};
@@ -198,6 +265,8 @@ TEST_P(ChangedOnDisk, PlaysSilenceFromThere) {
         m.Play(1);
     });
     ASSERT_TRUE(MixAlike(2000)) << "before the change";
+    // A change that shows only in the change time must come after the file's last one.
+    AfterTheChangeClockTicks(path);
     GetParam().change(path);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(MixAlike(11025 - 2000)) << "the heads, from memory";
@@ -219,25 +288,57 @@ TEST_P(ChangedOnDisk, PlaysSilenceFromThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CutWrittenOverGrown, ChangedOnDisk,
-    ::testing::Values(Change{"cut short",
-                             [](const std::filesystem::path& p) {
-                                 std::filesystem::resize_file(p, 5000);
-                             }},
-                      Change{"written over in place",
-                             [](const std::filesystem::path& p) {
-                                 // Full-scale noise over every sound's samples, the size kept.
-                                 const int fd = ::open(p.c_str(), O_WRONLY);
-                                 ASSERT_GE(fd, 0);
-                                 const Bytes loud(std::filesystem::file_size(p) - 100, 0x7F);
-                                 ASSERT_EQ(::pwrite(fd, loud.data(), loud.size(), 100),
-                                           static_cast<ssize_t>(loud.size()));
-                                 ::close(fd);
-                             }},
-                      Change{"grown",
-                             [](const std::filesystem::path& p) {
-                                 std::ofstream(p, std::ios::binary | std::ios::app) << "more";
-                             }}),
+    CutWrittenOverGrownDatedModed, ChangedOnDisk,
+    ::testing::Values(
+        Change{"cut short",
+               [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
+        Change{"written over in place", WriteNoiseInPlace},
+        Change{"grown",
+               [](const std::filesystem::path& p) {
+                   std::ofstream(p, std::ios::binary | std::ios::app) << "more";
+               }},
+        Change{"written over in place and its dates put back",
+               [](const std::filesystem::path& p) {
+                   const struct stat before = StatusOf(p);
+                   WriteNoiseInPlace(p);
+                   PutBackDates(p, before);
+               }},
+        Change{"copied over with its dates kept",
+               [](const std::filesystem::path& p) {
+                   // What `cp --preserve=timestamps` does to a file that is there.
+                   const struct stat before = StatusOf(p);
+                   const Bytes loud = LoudLibraryLike(p);
+                   Write(p, loud);
+                   PutBackDates(p, before);
+               }},
+        Change{"cut short and grown again with its dates put back",
+               [](const std::filesystem::path& p) {
+                   const struct stat before = StatusOf(p);
+                   const Bytes loud = LoudLibraryLike(p);
+                   std::filesystem::resize_file(p, 100);
+                   std::ofstream(p, std::ios::binary | std::ios::app)
+                       .write(reinterpret_cast<const char*>(loud.data() + 100),
+                              static_cast<std::streamsize>(loud.size() - 100));
+                   PutBackDates(p, before);
+               }},
+        Change{"written through a mapping and its dates put back",
+               [](const std::filesystem::path& p) {
+                   const struct stat before = StatusOf(p);
+                   const int fd = ::open(p.c_str(), O_RDWR);
+                   ASSERT_GE(fd, 0);
+                   const auto size = static_cast<std::size_t>(before.st_size);
+                   void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                   ASSERT_NE(map, MAP_FAILED);
+                   std::memset(static_cast<std::uint8_t*>(map) + 100, 0x7F, size - 100);
+                   ASSERT_EQ(::msync(map, size, MS_SYNC), 0);
+                   ::munmap(map, size);
+                   ::close(fd);
+                   PutBackDates(p, before);
+               }},
+        Change{"made unreadable",
+               [](const std::filesystem::path& p) {
+                   std::filesystem::permissions(p, std::filesystem::perms::none);
+               }}),
     [](const ::testing::TestParamInfo<Change>& param) {
         std::string name = param.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

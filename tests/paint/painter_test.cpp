@@ -771,6 +771,48 @@ TEST(PainterOfLabels, AnOutlinedLabelIsRingedDarkWithinItsParent) {
 
 // At a scale between whole numbers, the game's screens are its pictures at that scale, where
 // the design puts them: the screen averaged back to window pixels is the 1x rendering.
+// The screen changes size under the game: the scale is chosen again as at the start, and the
+// frames after it are those of a painter made at that scale, pixel for pixel, whatever was
+// made at the scale before (the menu's pictures, the game's tiles, the texts).
+TEST(PainterOfAChangingScreen, DrawsAsAPainterMadeForTheNewScreen) {
+    testing::FormFixture game(1024, 768);
+    game.StartUp();
+    TMainForm& form = game.form;
+    OffscreenCanvas canvas(1024, 768, Scale::Whole(2));
+    const auto differing = [&](Scale scale) {
+        OffscreenCanvas fresh(1024, 768, scale);
+        fresh.Draw(form.window);
+        int n = 0;
+        for (int y = 0; y < scale.ToScreen(768); ++y) {
+            for (int x = 0; x < scale.ToScreen(1024); ++x)
+                n += canvas.Pixel(x, y) != fresh.Pixel(x, y);
+        }
+        return n;
+    };
+    canvas.Draw(form.window);
+    form.window.KeyDown(112, true);  // F1: a game
+    game.Wait(1500);
+    canvas.Draw(form.window);
+    const struct {
+        int width, height;
+        Scale scale;
+    } screens[] = {
+        {1024, 768, Scale::Whole(1)}, {2048, 1536, Scale::Whole(2)}, {1024, 768, Scale::Whole(1)}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        EXPECT_EQ(canvas.FitScreen(screen.width, screen.height), (raster::Point{1024, 768}));
+        canvas.Draw(form.window);
+        EXPECT_EQ(differing(screen.scale), 0) << "the game screen";
+        form.window.KeyDown(113, true);  // F2: nothing in a game; a frame later, the same
+        game.Wait(700);
+        canvas.Draw(form.window);
+        EXPECT_EQ(differing(screen.scale), 0) << "the game screen, later";
+    }
+    // The start-up rule's sizes, in the window's own pixels.
+    EXPECT_EQ(canvas.FitScreen(1920, 1080), (raster::Point{1372, 772}));
+    EXPECT_EQ(canvas.FitScreen(800, 600), (raster::Point{800, 600}));
+}
+
 class PainterBetweenScales : public ::testing::TestWithParam<int> {
   protected:
     PainterBetweenScales() { game.StartUp(); }

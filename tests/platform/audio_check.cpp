@@ -6,6 +6,9 @@
 //                                                its first second, as the game's mixer
 //                                                plays it, sample for sample; and it starts
 //                                                again after its end
+//   plimbo-audio-check plays RAW LIBRARY SOUND SECONDS
+//                                                the first sound in RAW is SOUND of LIBRARY,
+//                                                its first SECONDS sample for sample
 //   plimbo-audio-check peaks RAW                 no true peak of RAW (at four times the
 //                                                rate, as a loudness meter finds it) passes
 //                                                -1 dBTP
@@ -120,27 +123,57 @@ std::size_t Find(const std::vector<std::int16_t>& heard, std::size_t from,
     return std::string::npos;
 }
 
-int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound) {
-    const auto library = Load(libraryPath);
-    if (!library) return 1;
-    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
-    // The sound as the game's mixer plays it alone, from its start.
-    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate);
-    if (opening.empty()) return Fail("the sound cannot be played");
-    const std::size_t frames = FramesOf(*library, sound);
-    if (frames < kMixRate) return Fail("the sound is shorter than a second");
-
+// Where the first sound heard starts, if its first `seconds` are the sound's as the game's mixer
+// plays it alone, sample for sample; prints why not and gives npos otherwise.
+std::size_t FirstHeard(const std::vector<std::int16_t>& heard, const plimbo::TDGCSoundLib& library,
+                       int sound, double seconds) {
+    if (sound < 0 || sound >= library.Count()) {
+        Fail("the library has no such sound");
+        return std::string::npos;
+    }
+    const auto frames = static_cast<std::size_t>(seconds * kMixRate);
+    if (FramesOf(library, sound) < frames) {
+        Fail("the sound is shorter than " + std::to_string(seconds) + " s");
+        return std::string::npos;
+    }
+    const std::vector<std::int16_t> opening = AsMixed(library, {sound}, frames);
+    if (opening.empty()) {
+        Fail("the sound cannot be played");
+        return std::string::npos;
+    }
     std::size_t first = 0;
     while (first < heard.size() && heard[first] == 0)
         ++first;
-    if (first == heard.size()) return Fail("the output is silent");
+    if (first == heard.size()) {
+        Fail("the output is silent");
+        return std::string::npos;
+    }
     first -= first % kMixChannels;
     if (!Holds(heard, first, opening)) {
-        return Fail("the first sound heard, at " + std::to_string(Seconds(first)) +
-                    " s, is not the first second of sound " + std::to_string(sound));
+        Fail("the first sound heard, at " + std::to_string(Seconds(first)) +
+             " s, is not the first " + std::to_string(seconds) + " s of sound " +
+             std::to_string(sound));
+        return std::string::npos;
     }
-    std::printf("sound %d starts at %.3f s and its first second is heard sample for sample\n",
-                sound, Seconds(first));
+    std::printf("sound %d starts at %.3f s and its first %.1f s are heard sample for sample\n",
+                sound, Seconds(first), seconds);
+    return first;
+}
+
+int CheckPlays(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound,
+               double seconds) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    return FirstHeard(heard, *library, sound, seconds) == std::string::npos ? 1 : 0;
+}
+
+int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    const std::size_t first = FirstHeard(heard, *library, sound, 1);
+    if (first == std::string::npos) return 1;
+    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate);
+    const std::size_t frames = FramesOf(*library, sound);
 
     // Played again: its opening once more, after its end (the device starts a sound on a
     // buffer's first frame, so every frame position is tried).
@@ -314,9 +347,10 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
           (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
-          (command == "no-louder" && argc == 5))) {
+          (command == "no-louder" && argc == 5) || (command == "plays" && argc == 6))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
+                     "       plimbo-audio-check plays RAW LIBRARY SOUND SECONDS\n"
                      "       plimbo-audio-check peaks RAW\n"
                      "       plimbo-audio-check stack RAW LIBRARY SOUND...\n"
                      "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n"
@@ -330,6 +364,9 @@ int main(int argc, char** argv) {
     const auto heard = ReadRaw(argv[2]);
     if (!heard) return Fail(std::string(argv[2]) + ": cannot read it");
     if (command == "music") return CheckMusic(*heard, argv[3], std::atoi(argv[4]));
+    if (command == "plays") {
+        return CheckPlays(*heard, argv[3], std::atoi(argv[4]), std::atof(argv[5]));
+    }
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
     if (command == "stack") {
         std::vector<int> sounds;

@@ -5,13 +5,11 @@
 #     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
 #   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
 #     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it).
-#   - The library written over in place with noise while the menu music plays (a copy over
-#     it, dd): what is heard is the music or silence, never louder than the music, and
-#     standard error says so in one line.
+# (The library changed on disk while the music plays: e2e_library_changes.sh.)
 # For the menu music, heard sample for sample, the disk driver plays in real time, as a sound
 # card does: the feeder then has the quarter of a second it is made for to read ahead. For the
-# others, which hold for silence as well, it runs about five times faster (SDL_DISKAUDIODELAY),
-# so that their minute of sound takes some 12 seconds; the game's timers keep the real clock.
+# minute of play, which holds for silence as well, it runs about five times faster
+# (SDL_DISKAUDIODELAY), so that it takes some 12 seconds; the game's timers keep the real clock.
 # (Five times faster left the feeder a twentieth of a second: at the start of the game on two
 # busy cores, it was late once in some twenty runs, and 0.15 s of the music went silent.)
 #
@@ -85,28 +83,5 @@ for_a_minute "$work/play.raw" burst "$started"
 quit_game
 "$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
 
-echo "== The library written over while the menu music plays"
-start_game "$work/over.raw"
-until (($(bytes "$work/over.raw") >= 3 * bytes_per_second)); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.05
-done
-written_at=$(bytes "$work/over.raw")
-# Noise over every byte after the library's own header, the file's size kept.
-size=$(stat -c %s "$work/run/dat/plimbo.sdl")
-head -c "$((size - 8))" /dev/urandom |
-    dd of="$work/run/dat/plimbo.sdl" bs=64k seek=8 oflag=seek_bytes conv=notrunc status=none
-# Twenty seconds more: the half second read ahead before, then what the file now holds.
-until (($(bytes "$work/over.raw") >= written_at + 20 * bytes_per_second)); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.2
-done
-quit_game
-"$check" no-louder "$work/over.raw" "$library" 10 || fail "the library written over was heard"
-changed_lines=$(grep -c "the file has changed since the game read it" "$work/game.log" || true)
-((changed_lines == 1)) ||
-    fail "$changed_lines lines on standard error about the changed library, not one"
-
 echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
-    "overlapping cues stayed under -1 dBTP; the library written over while the music played" \
-    "was never heard"
+    "overlapping cues stayed under -1 dBTP"

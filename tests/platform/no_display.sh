@@ -5,10 +5,10 @@
 #
 #   no_display.sh GAME
 #
-# Three times: with DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is
-# not there (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, so that the Wayland
-# library has nothing of its own to say); and on an X server of 8 bits a pixel, for which SDL
-# makes no window framebuffer. SDL_VIDEODRIVER is unset: a driver named there is the player's
+# With DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is not there
+# (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, and not set at all, when there is
+# no Wayland desktop to try either); and on X servers of 8 and 30 bits a pixel, for which SDL
+# makes no window framebuffer (the line then names the bits). SDL_VIDEODRIVER is unset: a driver named there is the player's
 # choice. Needs Xvfb for the last.
 set -euo pipefail
 
@@ -39,6 +39,14 @@ check() {
 
 check "no DISPLAY" -u DISPLAY
 check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
-plimbo_start_xvfb "$work" 1024x768x8 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-check "an 8-bit display" SDL_AUDIODRIVER=dummy
+check "DISPLAY=:97, no X server there, no XDG_RUNTIME_DIR" -u XDG_RUNTIME_DIR DISPLAY=:97
+for bits in 8 30; do
+    plimbo_start_xvfb "$work" "1024x768x$bits" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    check "a display of $bits bits a pixel" SDL_AUDIODRIVER=dummy
+    grep -q "on a screen of $bits bits a pixel, which the game cannot draw on" "$work/err" ||
+        fail "the line does not name the $bits bits a pixel"
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+done
 echo "PASS: status 1 and one line on standard error, every time"

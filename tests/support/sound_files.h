@@ -2,12 +2,19 @@
 // library's bytes as the game reads them.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <span>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +83,35 @@ inline void Write(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+// The change time (ctime) of a file written now, set from the kernel's coarse clock, is later
+// than that of `file` once this returns: a change made then shows in it.
+inline void AfterTheChangeClockTicks(const std::filesystem::path& file) {
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0)
+        throw std::runtime_error(file.string() + ": no such file");
+    const std::filesystem::path probe = file.string() + ".clock";
+    for (;;) {
+        std::ofstream(probe) << "tick";
+        struct stat now {};
+        if (::stat(probe.c_str(), &now) != 0)
+            throw std::runtime_error(probe.string() + ": not made");
+        if (now.st_ctim.tv_sec > before.st_ctim.tv_sec ||
+            (now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec > before.st_ctim.tv_nsec)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(probe);
+}
+
+// Puts back the access and modification times of `before`, as `touch -r` or `cp -p` do.
+inline void PutBackDates(const std::filesystem::path& p, const struct stat& before) {
+    const struct timespec dates[2] = {before.st_atim, before.st_mtim};
+    if (::utimensat(AT_FDCWD, p.c_str(), dates, 0) != 0)
+        throw std::runtime_error(p.string() + ": utimensat failed");
 }
 
 }  // namespace plimbo::testing

@@ -9,15 +9,23 @@
 namespace plimbo::platform {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-namespace {
-
-// From an X key code to SDL's, by the key's name in the current layout ("Left", "p",
-// "Escape"), a name both know.
-SDL_Scancode ScancodeOf(Display* display, unsigned code) {
-    const KeySym symbol = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
+SDL_Scancode ScancodeOfKeysym(unsigned long symbol) {
+    // A letter's own keysym (0x1000000 and its Unicode code point, as xmodmap gives a key for
+    // a letter the layout lacks) has a name the X library makes anew each time it is asked,
+    // "U0444", for the caller to free: SDL names no key so, and it is not asked.
+    constexpr unsigned long kFirstUnicode = 0x01000100;
+    constexpr unsigned long kLastUnicode = 0x0110ffff;
+    if (symbol >= kFirstUnicode && symbol <= kLastUnicode) return SDL_SCANCODE_UNKNOWN;
     const char* name = symbol != NoSymbol ? XKeysymToString(symbol) : nullptr;
     return name != nullptr ? SDL_GetScancodeFromKey(SDL_GetKeyFromName(name))
                            : SDL_SCANCODE_UNKNOWN;
+}
+
+namespace {
+
+// From an X key code to SDL's, by the key's name in the current layout.
+SDL_Scancode ScancodeOf(Display* display, unsigned code) {
+    return ScancodeOfKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 
 namespace plimbo::platform {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL's key for an X keysym, by the name both know ("Left", "p", "Escape"); unknown for one
+// SDL has no name for.
+SDL_Scancode ScancodeOfKeysym(unsigned long keysym);
+#endif
+
 class HeldKeys {
   public:
     // Asks SDL for the window system's own events: SDL drops the release of a key it never

@@ -59,8 +59,7 @@ void WindowChores::Maximise(bool firstFrameOut) {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(sdlWindow_, &width, &height);
-    const SDL_Rect display = DisplayBounds();
-    if (!firstFrameOut && width == display.w && height == display.h) {
+    if (!firstFrameOut && width == screen_.w && height == screen_.h) {
         maximiseWaiting_ = true;
         return;
     }
@@ -71,8 +70,12 @@ void WindowChores::Maximise(bool firstFrameOut) {
     if (newWidth != width || newHeight != height) return;
     // No window manager (or one that ignores the request), and SDL's maximised flag cannot be
     // trusted: cover the screen ourselves.
-    SDL_SetWindowPosition(sdlWindow_, display.x, display.y);
-    SDL_SetWindowSize(sdlWindow_, display.w, display.h);
+    FillScreen();
+}
+
+void WindowChores::FillScreen() {
+    SDL_SetWindowPosition(sdlWindow_, screen_.x, screen_.y);
+    SDL_SetWindowSize(sdlWindow_, screen_.w, screen_.h);
 }
 
 void WindowChores::MaximiseWaiting() {

@@ -14,7 +14,8 @@ SDL_Rect DisplayBounds();
 
 class WindowChores {
   public:
-    explicit WindowChores(SDL_Window* sdlWindow) : sdlWindow_(sdlWindow) {}
+    explicit WindowChores(SDL_Window* sdlWindow)
+        : sdlWindow_(sdlWindow), screen_(DisplayBounds()) {}
     ~WindowChores();
     WindowChores(const WindowChores&) = delete;
     WindowChores& operator=(const WindowChores&) = delete;
@@ -24,6 +25,10 @@ class WindowChores {
     void ShowPointer(const tk::Window& window, int x, int y);
     // The icon's pixels of its bottom-left pixel's colour are see-through.
     void SetIcon(const tk::Image& icon);
+    // The first screen's place and size are now `screen` (SDL keeps those it found at the
+    // start); the window is to fill it.
+    void SetScreen(const SDL_Rect& screen) { screen_ = screen; }
+    void FillScreen();
     // The window asked to be maximised. `firstFrameOut`: the first frame is on the screen.
     void Maximise(bool firstFrameOut);
     // The maximising that waited for the first frame, if one did.
@@ -34,6 +39,7 @@ class WindowChores {
 
   private:
     SDL_Window* sdlWindow_;
+    SDL_Rect screen_;
     SDL_Cursor* crossCursor_ = nullptr;
     SDL_Cursor* arrowCursor_ = nullptr;
     bool maximiseWaiting_ = false;  // told the window manager once the first frame is out

@@ -79,8 +79,8 @@ class GameLoop {
         tk::GiveBackAssetPages();
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
-        const SDL_Rect display = DisplayBounds();
-        window.SetScreenSize(scale_.WindowSize(display.w), scale_.WindowSize(display.h));
+        const SDL_Point screen = WindowPixels::Of(sdlWindow_).Screen();
+        window.SetScreenSize(scale_.WindowSize(screen.x), scale_.WindowSize(screen.y));
         // The menu picture is all of the first frame: at 1x it is being decoded since the
         // start, at other scales it is made from here on while the activation makes the
         // sounds ready.
@@ -118,6 +118,10 @@ class GameLoop {
 
   private:
     std::uint64_t Now() const { return SDL_GetTicks64() - start_; }
+
+    // A mouse position, which SDL gives in points, in the window's own pixels.
+    int ToWindowX(int x) const { return scale_.ToWindow(WindowPixels::Of(sdlWindow_).X(x)); }
+    int ToWindowY(int y) const { return scale_.ToWindow(WindowPixels::Of(sdlWindow_).Y(y)); }
 
     // A window closed under a message box ends once the box is dismissed.
     bool Ended() const {
@@ -177,21 +181,18 @@ class GameLoop {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                if (tk::MessageBox* box = Box()) {
-                    ToBox([&] {
-                        box->Click(scale_.ToWindow(event.button.x),
-                                   scale_.ToWindow(event.button.y));
-                    });
-                } else {
-                    Deliver([&] {
-                        window.Click(scale_.ToWindow(event.button.x),
-                                     scale_.ToWindow(event.button.y));
-                    });
+                {
+                    const int x = ToWindowX(event.button.x);
+                    const int y = ToWindowY(event.button.y);
+                    if (tk::MessageBox* box = Box()) {
+                        ToBox([&] { box->Click(x, y); });
+                    } else {
+                        Deliver([&] { window.Click(x, y); });
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
-                chores_.ShowPointer(window, scale_.ToWindow(event.motion.x),
-                                    scale_.ToWindow(event.motion.y));
+                chores_.ShowPointer(window, ToWindowX(event.motion.x), ToWindowY(event.motion.y));
                 break;
             default:
                 return;
@@ -205,8 +206,10 @@ class GameLoop {
                 // SDL makes the window a new framebuffer, which holds none of the last frame.
                 painter_.RedrawAll();
                 exposed_ = true;
-                const int width = scale_.WindowSize(event.data1);
-                const int height = scale_.WindowSize(event.data2);
+                // The event tells the size in points.
+                const SDL_Point pixels = WindowPixels::Of(sdlWindow_).pixels;
+                const int width = scale_.WindowSize(pixels.x);
+                const int height = scale_.WindowSize(pixels.y);
                 if (width != window.Width() || height != window.Height()) {
                     Deliver([&] { window.Resize(width, height); });
                     if (tk::MessageBox* box = Box()) box->Centre();

@@ -5,10 +5,11 @@
 #
 #   no_display.sh GAME
 #
-# Three times: with DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is
-# not there (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, so that the Wayland
-# library has nothing of its own to say); and on an X server of 8 bits a pixel, for which SDL
-# makes no window framebuffer. SDL_VIDEODRIVER is unset: a driver named there is the player's
+# With DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is not there
+# (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, so that the Wayland library has
+# nothing of its own to say); with WAYLAND_DISPLAY naming a compositor that is not there, with
+# and without such a DISPLAY; and on an X server of 8 bits a pixel, for which SDL makes no
+# window framebuffer. SDL_VIDEODRIVER is unset: a driver named there is the player's
 # choice. Needs Xvfb for the last.
 set -euo pipefail
 
@@ -39,6 +40,10 @@ check() {
 
 check "no DISPLAY" -u DISPLAY
 check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
+check "WAYLAND_DISPLAY=wayland-97 and DISPLAY=:97, neither there" WAYLAND_DISPLAY=wayland-97 \
+    DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
+check "WAYLAND_DISPLAY=wayland-97, no compositor there, no DISPLAY" -u DISPLAY \
+    WAYLAND_DISPLAY=wayland-97 XDG_RUNTIME_DIR="$work/runtime"
 plimbo_start_xvfb "$work" 1024x768x8 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 check "an 8-bit display" SDL_AUDIODRIVER=dummy
 echo "PASS: status 1 and one line on standard error, every time"

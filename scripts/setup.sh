@@ -43,6 +43,8 @@ PLIMBO_TEST_PACKAGES=(xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-
     clang-format)
 # The window under a window manager, with a session bus to watch the screensaver calls.
 PLIMBO_TEST_PACKAGES+=(openbox x11-utils dbus-daemon dbus-bin)
+# The window under a Wayland compositor, headless (sway), and its screenshots (grim).
+PLIMBO_TEST_PACKAGES+=(sway grim)
 # A key of its own for a letter the keyboard lacks, before a test types it (xmodmap).
 PLIMBO_TEST_PACKAGES+=(x11-xserver-utils)
 # The library written through a mapping while the game plays from it.

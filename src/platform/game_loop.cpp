@@ -124,9 +124,10 @@ class GameLoop {
         tk::GiveBackAssetPages();
         tk::Window& window = form_->window;
         // The window sees the screen in its own pixels and lays itself out unchanged.
+        const SDL_Point screen = WindowPixels::Of(sdlWindow_).Screen();
         const SDL_Rect display = DisplayBounds();
         screen_ = {display.x, display.y, display.w, display.h};
-        const raster::Point fit = painter_.FitScreen(display.w, display.h);
+        const raster::Point fit = painter_.FitScreen(screen.x, screen.y);
         window.SetScreenSize(fit.x, fit.y);
         screenChanges_.emplace(XDisplayOf(sdlWindow_));
         // The menu picture is all of the first frame: at 1x it is being decoded since the
@@ -166,6 +167,10 @@ class GameLoop {
 
   private:
     std::uint64_t Now() const { return SDL_GetTicks64() - start_; }
+
+    // A mouse position, which SDL gives in points, in the window's own pixels.
+    int ToWindowX(int x) const { return Scale().ToWindow(WindowPixels::Of(sdlWindow_).X(x)); }
+    int ToWindowY(int y) const { return Scale().ToWindow(WindowPixels::Of(sdlWindow_).Y(y)); }
 
     // A window closed under a message box ends once the box is dismissed.
     bool Ended() const {
@@ -224,12 +229,10 @@ class GameLoop {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                Route(tk::InputEvent::Click(Scale().ToWindow(event.button.x),
-                                            Scale().ToWindow(event.button.y)));
+                Route(tk::InputEvent::Click(ToWindowX(event.button.x), ToWindowY(event.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                chores_.ShowPointer(window, Scale().ToWindow(event.motion.x),
-                                    Scale().ToWindow(event.motion.y));
+                chores_.ShowPointer(window, ToWindowX(event.motion.x), ToWindowY(event.motion.y));
                 break;
             default:
                 return;
@@ -239,9 +242,12 @@ class GameLoop {
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         tk::Window& window = form_->window;
         switch (event.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                Sized(event.data1, event.data2);
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                // The event tells the size in points.
+                const SDL_Point pixels = WindowPixels::Of(sdlWindow_).pixels;
+                Sized(pixels.x, pixels.y);
                 break;
+            }
             case SDL_WINDOWEVENT_EXPOSED:
                 exposed_ = true;
                 break;
@@ -291,11 +297,9 @@ class GameLoop {
         form_->window.SetScreenSize(fit.x, fit.y);
         const SDL_Rect bounds{screen.x, screen.y, screen.width, screen.height};
         chores_.SetScreen(bounds);
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(sdlWindow_, &width, &height);
-        if (width == screen.width && height == screen.height) {
-            Sized(width, height);
+        const SDL_Point pixels = WindowPixels::Of(sdlWindow_).pixels;
+        if (pixels.x == screen.width && pixels.y == screen.height) {
+            Sized(pixels.x, pixels.y);
         } else {
             chores_.FillScreen();  // SDL tells the new size (SDL_WINDOWEVENT_SIZE_CHANGED)
         }
@@ -340,10 +344,14 @@ class GameLoop {
 
     // Modal message boxes are drawn in the window itself, one at a time (tk::MessageBoxes):
     // the event loop goes on meanwhile. The box on view, or nullptr.
-    tk::MessageBox* Box() { return boxes_->Up(); }
+    tk::MessageBox* Box() {
+        return boxes_->Up();
+    }
 
     // What the platform keeps in step with the window after each step.
-    void Chores() { chores_.KeepInStep(form_->GameRunning(), tk::WantsText(form_->window)); }
+    void Chores() {
+        chores_.KeepInStep(form_->GameRunning(), tk::WantsText(form_->window));
+    }
 
     void DrawIfNeeded() {
         tk::Window& window = form_->window;

@@ -9,8 +9,10 @@
 //     size is asked of the X server, and the menu picture made at its scale and the sound
 //     library read on threads of their own;
 //   - SDL set up by hints, with only the subsystems the first frame needs; the game sets no
-//     environment variable, and a player's own SDL_* variable wins over its hint;
-//   - the window made borderless over the whole screen, where maximising puts it.
+//     environment variable, and a player's own SDL_* variable wins over its hint; on a
+//     Wayland session, Wayland on a HiDPI output, else XWayland where there is one;
+//   - the window made borderless over the whole screen, where maximising puts it, in every
+//     pixel of a HiDPI output, the scale chosen for those pixels.
 // The event loop (game_loop.cpp) then draws the first frame before anything else.
 #include "platform/startup.h"
 
@@ -53,15 +55,40 @@ bool ShowsNothing(const char* driver) {
            (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
 }
 
-// The player has named SDL's video driver (SDL_VIDEODRIVER): it is then used as it is.
-bool DriverNamed() {
-    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return named != nullptr && *named != '\0';
-}
-
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
+}
+
+// The player has named SDL's video driver (SDL_VIDEODRIVER): it is then used as it is.
+bool DriverNamed() {
+    return IsSet("SDL_VIDEODRIVER");
+}
+
+// On a Wayland session SDL is asked for Wayland first: only natively does the game draw every
+// pixel of a HiDPI output, which XWayland doubles. At one pixel a point the picture is the same
+// either way, and XWayland, where there is one (DISPLAY), shows it sooner (SDL's Wayland
+// driver draws through OpenGL): the game goes back to it then. SDL's invisible driver comes
+// last, as in SDL's own order, so that a session whose desktops are all gone is told apart
+// (OnlyInvisibleDriver).
+constexpr const char* kWaylandFirst = "wayland,x11,offscreen";
+constexpr const char* kXFirst = "x11,wayland,offscreen";
+bool WaylandSession() {
+    return !DriverNamed() && IsSet("WAYLAND_DISPLAY");
+}
+
+// Whether SDL's first display has more pixels than points: its largest mode is the output's
+// own, its bounds are in points.
+bool HiDpiOutput() {
+    SDL_DisplayMode largest{};
+    SDL_Rect bounds{};
+    return SDL_GetDisplayMode(0, 0, &largest) == 0 && SDL_GetDisplayBounds(0, &bounds) == 0 &&
+           (largest.w > bounds.w || largest.h > bounds.h);
+}
+
+bool On(const char* driver) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    return current != nullptr && SDL_strcasecmp(current, driver) == 0;
 }
 
 // Why the window could not be seen, before SDL starts: no desktop to show it on. Without
@@ -89,8 +116,11 @@ std::string OnlyInvisibleDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (DriverNamed() || !ShowsNothing(driver)) return {};
     const char* display = std::getenv("DISPLAY");
-    return std::string("no desktop could be opened (DISPLAY=") +
-           (display != nullptr ? display : "") + "), only SDL's \"" + driver + "\" driver";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("no desktop could be opened (") +
+           (wayland != nullptr ? std::string("WAYLAND_DISPLAY=") + wayland + ", " : "") +
+           "DISPLAY=" + (display != nullptr ? display : "") + "), only SDL's \"" + driver +
+           "\" driver";
 }
 
 // SDL itself, started with only what the first frame needs: the game pads' subsystem starts
@@ -98,8 +128,8 @@ std::string OnlyInvisibleDriver() {
 class SdlSession {
   public:
     SdlSession() {
-        // The OpenGL-backed window framebuffer costs threads and CPU under a software GL.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        const bool wayland = WaylandSession();
+        if (wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, kWaylandFirst);
         // The application's title, under which the system lists it (sound mixers too).
         SDL_SetHint(SDL_HINT_APP_NAME, "Plimbo");
         // SDL holds the screensaver off from the start; the game does only while a game runs.
@@ -107,7 +137,20 @@ class SdlSession {
         // The quit signals are the game's (QuitSignals).
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
-        if (!ok_) std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
+        if (ok_ && wayland && IsSet("DISPLAY") && On("wayland") && !HiDpiOutput()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, kXFirst);
+            ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!ok_) {
+            std::fprintf(stderr, "Plimbo: SDL_Init: %s\n", SDL_GetError());
+            return;
+        }
+        // An X server's window framebuffer is SDL's own, backed by an OpenGL texture unless
+        // told otherwise, which costs threads and CPU under a software GL. (SDL reads this when
+        // the window's framebuffer is first asked for; Wayland has none, and the game draws
+        // there through a renderer: video/framebuffer.h.)
+        if (On("x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     ~SdlSession() {
         if (ok_) SDL_Quit();
@@ -170,22 +213,25 @@ int RunGame() {
         std::fprintf(stderr, "Plimbo: no display: %s\n", why.c_str());
         return 1;
     }
-    if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) LetEventsToGoneWindowsPass();
+    if (On("x11")) LetEventsToGoneWindowsPass();
     const SDL_Rect screen = DisplayBounds();
-    const raster::Scale scale = raster::ScaleFor(screen.w, screen.h);
-    if (scale != guessed) menuAhead.reset();  // drawn at another size
     // Borderless, over the whole screen, where activation's maximising puts it (the window
     // code starts at its designed 790 x 623 and is maximised as ever): made at the designed
     // size, the window would show its first frame only after a round trip to the window
-    // manager. Resizable, or window managers do not maximise it.
+    // manager. Resizable, or window managers do not maximise it. In every pixel of a HiDPI
+    // output (Wayland), not in points that the compositor doubles.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
         SDL_CreateWindow("Plimbo", screen.x, screen.y, screen.w, screen.h,
-                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE),
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
         &SDL_DestroyWindow);
     if (!window) {
         std::fprintf(stderr, "Plimbo: SDL_CreateWindow: %s\n", SDL_GetError());
         return 1;
     }
+    // The scale is the screen's in pixels.
+    const SDL_Point pixels = WindowPixels::Of(window.get()).Screen();
+    const raster::Scale scale = raster::ScaleFor(pixels.x, pixels.y);
+    if (scale != guessed) menuAhead.reset();  // drawn at another size
     // SDL turns text input on at start-up; the game wants text only in the name box.
     SDL_StopTextInput();
     try {

@@ -7,8 +7,10 @@
 #
 # With DISPLAY and WAYLAND_DISPLAY unset; with DISPLAY naming an X server that is not there
 # (XDG_RUNTIME_DIR set to an empty folder, as on a desktop, and not set at all, when there is
-# no Wayland desktop to try either); and on X servers of 8 and 30 bits a pixel, for which SDL
-# makes no window framebuffer (the line then names the bits). SDL_VIDEODRIVER is unset: a driver named there is the player's
+# no Wayland desktop to try either); with WAYLAND_DISPLAY naming a compositor that is not there,
+# with and without such a DISPLAY; and on X servers of 8 and 30 bits a pixel, for which SDL
+# makes no window framebuffer (the line then names the bits). SDL_VIDEODRIVER is unset: a
+# driver named there is the player's
 # choice. Needs Xvfb for the last.
 set -euo pipefail
 
@@ -40,6 +42,10 @@ check() {
 check "no DISPLAY" -u DISPLAY
 check "DISPLAY=:97, no X server there" DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
 check "DISPLAY=:97, no X server there, no XDG_RUNTIME_DIR" -u XDG_RUNTIME_DIR DISPLAY=:97
+check "WAYLAND_DISPLAY=wayland-97 and DISPLAY=:97, neither there" WAYLAND_DISPLAY=wayland-97 \
+    DISPLAY=:97 XDG_RUNTIME_DIR="$work/runtime"
+check "WAYLAND_DISPLAY=wayland-97, no compositor there, no DISPLAY" -u DISPLAY \
+    WAYLAND_DISPLAY=wayland-97 XDG_RUNTIME_DIR="$work/runtime"
 for bits in 8 30; do
     plimbo_start_xvfb "$work" "1024x768x$bits" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     check "a display of $bits bits a pixel" SDL_AUDIODRIVER=dummy

@@ -16,6 +16,22 @@ SDL_Rect DisplayBounds() {
     return display;
 }
 
+WindowPixels WindowPixels::Of(SDL_Window* window) {
+    WindowPixels size;
+    SDL_GetWindowSize(window, &size.points.x, &size.points.y);
+    SDL_GetWindowSizeInPixels(window, &size.pixels.x, &size.pixels.y);
+    // A window not yet sized counts one pixel a point.
+    if (size.points.x <= 0 || size.points.y <= 0 || size.pixels.x <= 0 || size.pixels.y <= 0)
+        size = {};
+    return size;
+}
+
+SDL_Point WindowPixels::Screen() const {
+    const SDL_Rect display = DisplayBounds();
+    return {static_cast<int>(1LL * display.w * pixels.x / points.x),
+            static_cast<int>(1LL * display.h * pixels.y / points.y)};
+}
+
 WindowChores::~WindowChores() {
     if (crossCursor_ != nullptr) SDL_FreeCursor(crossCursor_);
     if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);

@@ -9,8 +9,28 @@
 
 namespace plimbo::platform {
 
-// The first screen's place and size; 1024 x 768 at (0, 0) when SDL cannot tell.
+// The first screen's place and size, in points; 1024 x 768 at (0, 0) when SDL cannot tell.
 SDL_Rect DisplayBounds();
+
+// SDL gives the window's place and size, the screen's and the mouse's in points. On a HiDPI
+// output under Wayland a point is several of the window's pixels, in which the game draws;
+// elsewhere one.
+struct WindowPixels {
+    SDL_Point points{1, 1};  // the window's size in points
+    SDL_Point pixels{1, 1};  // and in pixels
+
+    static WindowPixels Of(SDL_Window* window);
+    // The pixel at the middle of point `x` (or `y`): mouse positions.
+    int X(int x) const { return Inside(x, points.x, pixels.x); }
+    int Y(int y) const { return Inside(y, points.y, pixels.y); }
+    // The first screen's size in pixels.
+    SDL_Point Screen() const;
+
+  private:
+    static int Inside(int point, int points, int pixels) {
+        return static_cast<int>((2LL * point + 1) * pixels / (2LL * points));
+    }
+};
 
 class WindowChores {
   public:

@@ -11,12 +11,15 @@
 
 namespace plimbo::platform {
 
-// SDL's own framebuffer when its pixels are the painter's 0x00RRGGBB (24-bit displays),
-// otherwise pixels of our own in that format, converted by SDL as they are shown (15- and
-// 16-bit displays).
+// Where SDL has a framebuffer of the window's own (X11): SDL's framebuffer when its pixels are
+// the painter's 0x00RRGGBB (24-bit displays), otherwise pixels of our own in that format,
+// converted by SDL as they are shown (15- and 16-bit displays).
+// Where it has none (Wayland, whose window framebuffer SDL makes of a texture the size of the
+// window in points, which a HiDPI output doubles): pixels of our own, as many as the window
+// has, sent through a renderer's texture of that size.
 class WindowFramebuffer {
   public:
-    explicit WindowFramebuffer(SDL_Window* window) : window_(window) {}
+    explicit WindowFramebuffer(SDL_Window* window);
     ~WindowFramebuffer();
     WindowFramebuffer(const WindowFramebuffer&) = delete;
     WindowFramebuffer& operator=(const WindowFramebuffer&) = delete;
@@ -32,8 +35,17 @@ class WindowFramebuffer {
     bool ShowAgain();
 
   private:
+    // The renderer's texture drawn over the whole window, and shown.
+    bool Present();
+    // Whether the renderer's output still has the size of our pixels.
+    bool SameSize() const;
+
     SDL_Window* window_;
-    SDL_Surface* own_ = nullptr;  // our pixels, when the window's are in another format
+    SDL_Surface* own_ = nullptr;  // our pixels, when the window's are in another or none
+    // Where SDL has no framebuffer of the window's own: the renderer and its texture.
+    bool throughRenderer_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
 };
 
 }  // namespace plimbo::platform

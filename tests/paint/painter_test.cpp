@@ -570,13 +570,14 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     GameOver(game.form.Playfield());
     ASSERT_EQ(game.form.ScreenState(), TScreenState::NameEntry);
     OffscreenCanvas canvas(1024, 768);
-    // Dark pixels of the name box (132 x 21 at 292 + 151, 104 + 277) from x = left + `from`.
-    const auto dark = [&](int from, int to) {
+    // Pixels of the name box's pale text (132 x 21 at 292 + 151, 104 + 277, a dark well) from
+    // x = left + `from`.
+    const auto ink = [&](int from, int to) {
         int n = 0;
         for (int x = 292 + 151 + from; x < 292 + 151 + to; ++x) {
             for (int y = 104 + 277 + 3; y < 104 + 277 + 18; ++y) {
                 const tk::Rgb p = canvas.Pixel(x, y);
-                n += p.r < 100 && p.g < 100 && p.b < 100 ? 1 : 0;
+                n += p.r > 100 || p.g > 100 ? 1 : 0;
             }
         }
         return n;
@@ -603,10 +604,11 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     if (testing::kResidentMemoryIsTheGames) {
         EXPECT_LT(testing::PeakResidentBytes(), kMemoryBound);
     }
-    const int ms = dark(4, 40);  // as wide a stretch as the one of dots below
+    const int ms = ink(4, 40);  // as wide a stretch as the one of dots below
     EXPECT_GT(ms, 60) << "M's at the left of the box";
-    EXPECT_LT(dark(92, 128) * 3, ms) << "the dots at the end of the name";
-    EXPECT_GT(dark(128, 131), 10) << "the caret after them, at the box's right edge";
+    EXPECT_LT(ink(92, 128) * 3, ms) << "the dots at the end of the name";
+    // (The focus's ring lies in the next column.)
+    EXPECT_GT(ink(128, 130), 10) << "the caret after them, at the box's right edge";
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ std::unique_ptr<Surface> MakeArtworkSurface(const tk::Bitmap& bitmap, const Artw
                 k * bitmap.Width(), k * bitmap.Height(), size, k, samples,
                 [&](int y, const std::uint32_t* row) {
                     if (dither) {
-                        dither->Row(row, surface->IndexRow(y));
+                        dither->Row(y, row, surface->IndexRow(y));
                     } else if (seeThrough) {
                         std::uint32_t* to = surface->Row(y);
                         for (int x = 0; x < size.width; ++x)

@@ -79,7 +79,7 @@ TEST(PictureQuality, SkiesReducedBetweenRenderingsShowNoMoreGrainThanAt1x) {
         int x, y, w, h;  // a stretch of plain sky, at 1x
     };
     const Sky skies[] = {{"the playfield", pictures::PlayfieldBackground(), 20, 20, 400, 520},
-                         {"the backdrop", pictures::GameBackdrop(), 780, 40, 140, 120}};
+                         {"the backdrop", pictures::GameBackdrop(), 750, 200, 60, 300}};
     for (const Sky& sky : skies) {
         const tk::Bitmap& bitmap = *sky.picture;
         const double at1x = MeanHorizontalStep(Made(bitmap, ArtworkSize::Natural(bitmap, Scale())),

@@ -21,6 +21,8 @@ constexpr Rgb kShadow{128, 128, 128};
 // A caption measured without a box to hold it (a label that sizes to its text) is measured
 // and drawn by no more than its first this many characters; the game's own are short.
 constexpr std::size_t kLongestCaption = 1024;  // characters
+
+// The rectangle `by` pixels inside each edge.
 Rect Inset(Rect r, int by) {
     return {r.left + by, r.top + by, r.width - 2 * by, r.height - 2 * by};
 }

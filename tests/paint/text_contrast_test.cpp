@@ -54,7 +54,15 @@ class Screen {
     // How a text of `colour` within the component's box (and the outline round it) reads: the
     // median over the pixels of its strokes (within 20 levels of its colour) of the best
     // contrast within two window pixels, and how many such pixels there are.
-    std::pair<double, int> TextContrast(const tk::Component& component, Rgb colour) const {
+    std::pair<double, int> TextContrast(const tk::Component& component, Rgb colour) {
+        int width = component.Width();
+        int height = component.Height();
+        const auto* label = dynamic_cast<const tk::Label*>(&component);
+        if (label != nullptr && label->GetLook().sizesToText) {
+            const raster::Point size = painter_.TextSize(label->Caption(), label->GetFont());
+            width = size.x;
+            height = size.y;
+        }
         int left = component.Left() - 3;
         int top = component.Top() - 3;
         // Up to the window, whose own place is on the desktop.
@@ -65,8 +73,8 @@ class Screen {
         const Scale s = GetScale();
         const int x0 = std::max(0, s.ToScreen(left));
         const int y0 = std::max(0, s.ToScreen(top));
-        const int x1 = std::min(width_, s.ToScreen(left + component.Width() + 6));
-        const int y1 = std::min(height_, s.ToScreen(top + component.Height() + 6));
+        const int x1 = std::min(width_, s.ToScreen(left + width + 6));
+        const int y1 = std::min(height_, s.ToScreen(top + height + 6));
         const int reach = s.ToScreen(2);
         std::vector<double> best;
         for (int y = y0; y < y1; ++y) {
@@ -108,7 +116,7 @@ struct Text {
     Rgb colour;
 };
 
-void ExpectReadable(const Screen& screen, const std::vector<Text>& texts, const char* where) {
+void ExpectReadable(Screen& screen, const std::vector<Text>& texts, const char* where) {
     for (const Text& text : texts) {
         const auto [contrast, strokes] = screen.TextContrast(*text.component, text.colour);
         EXPECT_GT(strokes, 2) << where << ": " << text.what << " not drawn";
@@ -144,11 +152,15 @@ TEST_P(TextContrast, EveryTextOfTheGameAndTheHighScorePanelReadsOnItsBackground)
     SetScore(form.Playfield(), 1250);
     form.window.KeyDown('P');
     ASSERT_TRUE(form.Labelpause.Visible());
+    // The score's pop-up on its way up over the playfield.
+    form.VisaPoint.SetCaption("250");
+    form.VisaPoint.SetTop(200);
     screen.Draw(form.window);
     ExpectReadable(screen,
                    {{"Pause (P)", &form.Labelpause, tk::kWhite},
                     {"the score", &form.Point, tk::kWhite},
-                    {"the level", &form.LevelText, tk::kWhite}},
+                    {"the level", &form.LevelText, tk::kWhite},
+                    {"the score's pop-up", &form.VisaPoint, tk::kAqua}},
                    "the pause");
     form.window.KeyDown('P');
 

@@ -2,8 +2,9 @@
 // renders each picture's artwork at 1x, 2x and 3x; a picture drawn at one of those sizes is
 // decoded from its rendering as it stands, one drawn at any other size is reduced from the
 // next larger rendering (never enlarged from a smaller one, but beyond 3x), with pixman's
-// bilinear filter. A large picture's rendering is in 256 colours: it is held at one byte a
-// pixel with that palette, a reduced one dithered back to it. Tiles keep their coverage,
+// bilinear filter (raster/reduction.h). A large picture's rendering is in 256 colours: it is
+// held at one byte a pixel with that palette, a reduced one brought back to it
+// (raster/palette_dither.h). Tiles keep their coverage,
 // reduced with it, so that their edges mix with what lies below them and never with their
 // see-through colour.
 #pragma once

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/look.h"
 #include "utf8/utf8.h"
 
 namespace plimbo::paint {
@@ -16,13 +17,16 @@ namespace {
 using tk::Rect;
 using tk::Rgb;
 
-constexpr Rgb kFace = tk::kButtonFace;
 constexpr Rgb kShadow{128, 128, 128};
-constexpr Rgb kDarkShadow{64, 64, 64};
-constexpr Rgb kDisabledText{128, 128, 128};
 // A caption measured without a box to hold it (a label that sizes to its text) is measured
 // and drawn by no more than its first this many characters; the game's own are short.
 constexpr std::size_t kLongestCaption = 1024;  // characters
+
+// The rectangle `by` pixels inside each edge.
+Rect Inset(Rect r, int by) {
+    return {r.left + by, r.top + by, r.width - 2 * by, r.height - 2 * by};
+}
+
 Rect Offset(Rect r, int left, int top) {
     r.left += left;
     r.top += top;
@@ -217,62 +221,83 @@ void Painter::PaintLabel(const tk::Label& label, const Rect& box, const Rect& cl
 }
 
 void Painter::PaintPanel(const tk::Panel& panel, const Rect& box, const Rect& clip) {
-    Fill(box, panel.Colour(), clip);
-    if (panel.RaisedBevel()) Edge(box, tk::kWhite, kShadow, clip);
+    switch (panel.GetEdge()) {
+        case tk::Panel::Edge::Flat:
+            Fill(box, panel.Colour(), clip);
+            break;
+        case tk::Panel::Edge::RaisedBevel:
+            Fill(box, panel.Colour(), clip);
+            Edge(box, tk::kWhite, kShadow, clip);
+            break;
+        case tk::Panel::Edge::Frame: {
+            // As the frames round the side panel and the playfield: a dark line round a bevel
+            // three pixels wide, on the side panel's night sky.
+            constexpr int kBevel = 3;
+            Edge(box, tk::look::kOutline, tk::look::kOutline, clip);
+            for (int k = 1; k <= kBevel; ++k)
+                Edge(Inset(box, k), tk::look::kLight, tk::look::kDark, clip);
+            Gradient(Inset(box, kBevel + 1), panel.Colour(), tk::look::kNightDeep, clip);
+            break;
+        }
+    }
 }
 
 void Painter::PaintEditBox(const tk::EditBox& edit, const Rect& box, const Rect& clip) {
+    // A dark well like those of the side panel's score and level, sunk into the panel; one
+    // that takes no typing lies flat in it, its text muted; the focus rings it in gold.
     const bool enabled = edit.Enabled();
-    Fill(box, enabled ? edit.Colour() : kFace, clip);
-    Edge(box, kShadow, tk::kWhite, clip);  // sunken
+    const bool focused = &edit == edit.Owner().Focus();
+    if (enabled) {
+        Edge(box, tk::look::kDark, tk::look::kLight, clip);
+        Fill(Inset(box, 1), edit.Colour(), clip);
+        Edge(Inset(box, 1), tk::look::kOutline, tk::look::kWellEdge, clip);
+    } else {
+        Fill(box, edit.Colour(), clip);
+        Edge(box, tk::look::kDark, tk::look::kDark, clip);
+    }
+    if (focused) Edge(Inset(box, 1), tk::look::kGold, tk::look::kGold, clip);
     const tk::Font& font = edit.GetFont();
     const TextSheet* sample = TextEntry("Ag", font, font.colour);
     const int textHeight = sample != nullptr ? sample->height : 0;  // screen pixels
     const raster::Box on = OnScreen(box);
-    int x = scale_.ToScreen(box.left + 3);
+    int x = scale_.ToScreen(box.left + 4);
     const int y = on.y + (on.h - textHeight) / 2;
-    const Rect inside{box.left + 2, box.top + 2, box.width - 4, box.height - 4};
+    const Rect inside = Inset(box, 2);
     const Rect textClip = inside.Intersect(clip);
     // Room for the text and the caret after it, in screen pixels. A text too long for the box
     // shows its end, where the caret is, as every edit box does; only that end is drawn.
     const int room = scale_.ToScreen(inside.left + inside.width - 1) - x;
     int width = 0;
     if (const TextSheet* entry = TextEntry(utf8::Tail(edit.Text(), CharactersShown(room)), font,
-                                           enabled ? font.colour : kDisabledText)) {
+                                           enabled ? font.colour : tk::look::kMutedText)) {
         if (entry->width > room) x += room - entry->width;
         Copy(*entry->surface, entry->serial, {x, y, entry->width, entry->height}, textClip);
         width = entry->width;
     }
-    if (&edit == edit.Owner().Focus()) {
-        // The caret, one window pixel wide.
+    if (focused) {
+        // The caret, one window pixel wide, in the focus's gold.
         const raster::Box caret{x + width, y, scale_.Line(), textHeight};
         const raster::Box shown = caret.Intersect(OnScreen(textClip));
-        if (!shown.Empty()) FillStep(shown, tk::kBlack);
+        if (!shown.Empty()) FillStep(shown, tk::look::kGold);
     }
 }
 
 void Painter::PaintButton(const tk::Button& button, const Rect& box, const Rect& clip) {
-    Fill(box, kFace, clip);
-    Edge(box, tk::kWhite, kDarkShadow, clip);
-    Edge({box.left + 1, box.top + 1, box.width - 2, box.height - 2}, kFace, kShadow, clip);
+    // Raised as the frames are, on the side panel's night sky, its caption in the gold of the
+    // panel's words; the focus is a gold ring inside the bevel.
+    constexpr int kBevel = 2;
+    Edge(box, tk::look::kOutline, tk::look::kOutline, clip);
+    for (int k = 1; k <= kBevel; ++k)
+        Edge(Inset(box, k), tk::look::kLight, tk::look::kDark, clip);
+    const Rect face = Inset(box, kBevel + 1);
+    Gradient(face, button.Colour(), tk::look::kNightDeep, clip);
+    if (&button == button.Owner().Focus()) Edge(face, tk::look::kGold, tk::look::kGold, clip);
     const tk::Font& font = button.GetFont();
-    const tk::Rgb colour = button.Enabled() ? font.colour : kDisabledText;
+    const tk::Rgb colour = button.Enabled() ? font.colour : tk::look::kMutedText;
     if (const TextSheet* text = TextEntry(button.Caption(), font, colour)) {
         const raster::Box on = OnScreen(box);
         Text(button.Caption(), font, colour, on.x + (on.w - text->width) / 2,
              on.y + (on.h - text->height) / 2, clip);
-    }
-    if (&button == button.Owner().Focus()) {
-        // The dotted focus rectangle, four pixels inside the edge.
-        const Rect focus{box.left + 4, box.top + 4, box.width - 8, box.height - 8};
-        for (int x = focus.left; x < focus.left + focus.width; x += 2) {
-            Fill({x, focus.top, 1, 1}, tk::kBlack, clip);
-            Fill({x, focus.top + focus.height - 1, 1, 1}, tk::kBlack, clip);
-        }
-        for (int y = focus.top; y < focus.top + focus.height; y += 2) {
-            Fill({focus.left, y, 1, 1}, tk::kBlack, clip);
-            Fill({focus.left + focus.width - 1, y, 1, 1}, tk::kBlack, clip);
-        }
     }
 }
 
@@ -305,6 +330,22 @@ void Painter::FillStep(const raster::Box& to, Rgb colour) {
     step.colour = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
     step.clip = to;
     steps_.Add(step);
+}
+
+void Painter::Gradient(const Rect& rect, Rgb top, Rgb bottom, const Rect& clip) {
+    // A fill a screen row at a time, each row its own shade.
+    const raster::Box on = OnScreen(rect);
+    const raster::Box shown = on.Intersect(OnScreen(rect.Intersect(clip)));
+    if (shown.Empty()) return;
+    const auto mix = [&](int a, int b, int row) {
+        const int span = std::max(1, on.h - 1);
+        return static_cast<std::uint8_t>(a + ((b - a) * row * 2 + span) / (2 * span));
+    };
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        const int row = y - on.y;
+        FillStep({shown.x, y, shown.w, 1},
+                 {mix(top.r, bottom.r, row), mix(top.g, bottom.g, row), mix(top.b, bottom.b, row)});
+    }
 }
 
 void Painter::Edge(const Rect& rect, Rgb light, Rgb dark, const Rect& clip) {

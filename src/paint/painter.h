@@ -95,6 +95,8 @@ class Painter {
     // Primitives: rectangles in window pixels, each clipped to `clip`.
     void Fill(const tk::Rect& rect, tk::Rgb colour, const tk::Rect& clip);
     void Edge(const tk::Rect& rect, tk::Rgb light, tk::Rgb dark, const tk::Rect& clip);
+    // Shades from `top` to `bottom` down the rectangle.
+    void Gradient(const tk::Rect& rect, tk::Rgb top, tk::Rgb bottom, const tk::Rect& clip);
     // Copies a whole surface onto `at`, in screen pixels, of its own size.
     void Copy(const raster::Surface& surface, std::uint64_t serial, const raster::Box& at,
               const tk::Rect& clip);

@@ -1,8 +1,11 @@
-// Colours brought back to a picture's own palette of at most 256, row by row, with ordered
-// dithering: a large picture reduced to the screen's scale is held at one byte a pixel, as the
-// build quantised its renderings, and its smooth skies show no bands. Ordered rather than
-// error diffusion: each pixel is done on its own, three times as fast, which the first frame
-// (the whole menu picture) waits for.
+// Colours brought back to a picture's own palette of at most 256, row by row: a large picture
+// reduced to the screen's scale is held at one byte a pixel, as the build quantised its
+// renderings. Each pixel takes the palette's colour nearest to its colour moved by a small
+// offset that depends on its row alone (an ordered dither down the picture, none across it),
+// so that a shade between two of the palette's is made of rows of the one and rows of the
+// other, as the playfield's faint stripes are: no bands in the skies' gradients, and no
+// pixel-to-pixel grain across them, which a dither across the rows would leave. Each pixel on
+// its own: the first frame waits for the whole menu picture.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +26,14 @@ class PaletteDither {
     void Row(int y, const std::uint32_t* row, std::uint8_t* indices);
 
   private:
-    // The palette's colour nearest to the middle of a cell of 32 x 32 x 32 colours.
+    // The palette's colour nearest to the middle of a cell of 64 x 64 x 64 colours.
     std::uint8_t Nearest(std::size_t cell);
 
     std::vector<int> red_, green_, blue_;
     int width_;
-    // For each of the matrix's 64 offsets, a channel's level moved by it and cut to its
-    // cell's bits: 16 KB, which stays in the processor's nearest cache.
-    std::vector<std::uint8_t> cells_;  // 64 offsets x 256 levels
+    // For each of the eight rows' offsets, a channel's level moved by it and cut to its
+    // cell's bits.
+    std::vector<std::uint8_t> cells_;  // 8 offsets x 256 levels
     // The nearest colour of each cell, found when first needed (kUnknown before).
     std::vector<std::uint16_t> nearest_;
 };

@@ -1,5 +1,6 @@
 // A built-in picture's rendering reduced to the size it is drawn at, with pixman's bilinear
-// filter, a band of rows at a time, and the pixel conversions around it.
+// filter (or, reduced to less than two thirds, the average of what each pixel covers), a band
+// of rows at a time, and the pixel conversions around it.
 #pragma once
 
 #include <pixman.h>
@@ -47,6 +48,8 @@ class Reduction {
     pixman_fixed_t acrossFixed_ = pixman_fixed_1;
     pixman_fixed_t downFixed_ = pixman_fixed_1;
     double down_ = 1;
+    int reach_ = 0;          // rows beyond the bilinear filter's that a row's samples reach
+    bool averaged_ = false;  // reduced by averaging along one axis or both
     std::vector<std::uint32_t> strip_;  // rows first_ ... pushed_ - 1 of the rendering
     std::vector<std::uint32_t> band_;
     int first_ = 0;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "toolkit/look.h"
 #include "toolkit/window.h"
 #include "utf8/utf8.h"
 
@@ -171,15 +172,15 @@ void Label::SetCaption(std::string caption) {
     if (caption != caption_) Change([&] { caption_ = std::move(caption); });
 }
 
-Panel::Panel(Component& parent, std::string name, Rect bounds, bool visible, Rgb colour,
-             bool raisedBevel)
-    : Component(parent, Kind::Panel, std::move(name), bounds, visible), raisedBevel_(raisedBevel) {
+Panel::Panel(Component& parent, std::string name, Rect bounds, bool visible, Rgb colour, Edge edge)
+    : Component(parent, Kind::Panel, std::move(name), bounds, visible), edge_(edge) {
     SetColour(colour);
 }
 
 EditBox::EditBox(Component& parent, std::string name, Rect bounds, bool visible)
     : Component(parent, Kind::EditBox, std::move(name), bounds, visible) {
-    SetColour(kWhite);
+    SetColour(look::kWell);
+    SetFontColour(look::kText);
 }
 
 void EditBox::SetText(std::string_view text) {
@@ -211,7 +212,10 @@ void EditBox::Backspace(bool wholeCharacter) {
 
 Button::Button(Component& parent, std::string name, Rect bounds, bool visible, std::string caption)
     : Component(parent, Kind::Button, std::move(name), bounds, visible),
-      caption_(std::move(caption)) {}
+      caption_(std::move(caption)) {
+    SetColour(look::kNight);
+    SetFontColour(look::kGold);
+}
 
 void Button::Click() {
     if (onClick) onClick();

@@ -174,16 +174,22 @@ class Label : public Component {
 
 class Panel : public Component {
   public:
+    enum class Edge {
+        Flat,         // no edge drawn
+        RaisedBevel,  // the window system's raised edge
+        Frame,        // the bevelled frame of the game's panels
+    };
     Panel(Component& parent, std::string name, Rect bounds, bool visible, Rgb colour,
-          bool raisedBevel = false);
-    bool RaisedBevel() const { return raisedBevel_; }
+          Edge edge = Edge::Flat);
+    Edge GetEdge() const { return edge_; }
 
   private:
-    bool raisedBevel_;
+    Edge edge_;
 };
 
 // A one-line text input; the caret is always at the end. It never holds a byte below 32: a
-// line end, tab or other control byte typed or pasted is dropped.
+// line end, tab or other control byte typed or pasted is dropped. Pale text in a dark well,
+// as the side panel shows its numbers.
 class EditBox : public Component {
   public:
     EditBox(Component& parent, std::string name, Rect bounds, bool visible);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/look.h"
 #include "toolkit/window.h"
 #include "utf8/utf8.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 // The box's measures, in window pixels.
 constexpr int kMargin = 12;         // around the text and the button
-constexpr int kCaptionHeight = 18;  // the caption bar, the box's edge included
+constexpr int kEdge = 4;            // the frame round the box, as wide as the panels'
+constexpr int kCaptionHeight = 22;  // the caption bar, the box's frame included
 constexpr int kWrapWidth = 400;     // a line of the message, at most
 constexpr int kLeastWidth = 180;
 constexpr int kButtonWidth = 75;
@@ -20,8 +22,6 @@ constexpr int kButtonHeight = 23;
 // A message of any length keeps the box on the screen: a damaged high-score file can put a
 // line of thousands of characters into one.
 constexpr std::size_t kMostLines = 12;
-
-constexpr Rgb kCaptionBar{10, 36, 106};
 
 }  // namespace
 
@@ -90,32 +90,35 @@ MessageBox::MessageBox(Window& window, std::string_view text, const TextMetrics&
     : window_(window),
       focusBefore_(window.Focus()),
       lines_(WrapText(text, window.GetFont(), kWrapWidth, kMostLines, metrics)),
-      frame_(window, "MessageBox", {}, true, kButtonFace, true),
-      captionBar_(frame_, "MessageCaptionBar", {}, true, kCaptionBar),
+      frame_(window, "MessageBox", {}, true, look::kNight, Panel::Edge::Frame),
+      captionBar_(frame_, "MessageCaptionBar", {}, true, look::kCaptionBar),
       caption_(captionBar_, "MessageCaption", {}, true, window.Caption(),
-               Font::Pixels(window.GetFont().face, window.GetFont().pixels, kWhite, true),
+               Font::Pixels(window.GetFont().face, window.GetFont().pixels, look::kGold, true),
                {.transparent = true}),
       ok_(frame_, "MessageOK", {}, true, "OK") {
-    const Font& font = window.GetFont();
+    Font font = window.GetFont();
+    font.colour = look::kText;
     const int lineHeight = metrics.lineHeight(font);
     int textWidth = 0;
     for (const std::string& line : lines_)
         textWidth = std::max(textWidth, metrics.width(line, font));
-    const int width = std::max({kLeastWidth, textWidth + 2 * kMargin,
+    const int width = std::max({kLeastWidth, textWidth + 2 * (kEdge + kMargin),
                                 metrics.width(window.Caption(), caption_.GetFont()) + 4 * kMargin});
     const int textTop = kCaptionHeight + kMargin;
     const int buttonTop = textTop + static_cast<int>(lines_.size()) * lineHeight + kMargin;
-    frame_.SetBounds({0, 0, width, buttonTop + kButtonHeight + kMargin});
-    // The caption bar lies inside the box's raised edge.
-    captionBar_.SetBounds({2, 2, width - 4, kCaptionHeight - 2});
-    caption_.SetBounds({4, (kCaptionHeight - 2 - lineHeight) / 2, width - 12, lineHeight});
+    frame_.SetBounds({0, 0, width, buttonTop + kButtonHeight + kMargin + kEdge});
+    // The caption bar lies inside the box's frame.
+    const int barHeight = kCaptionHeight - kEdge;
+    captionBar_.SetBounds({kEdge, kEdge, width - 2 * kEdge, barHeight});
+    caption_.SetBounds({6, (barHeight - lineHeight) / 2, width - 2 * kEdge - 12, lineHeight});
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const int top = textTop + static_cast<int>(i) * lineHeight;
-        text_.push_back(std::make_unique<Label>(frame_, "MessageText",
-                                                Rect{kMargin, top, textWidth, lineHeight}, true,
-                                                lines_[i], font, Label::Look{.transparent = true}));
+        text_.push_back(std::make_unique<Label>(
+            frame_, "MessageText", Rect{kEdge + kMargin, top, textWidth, lineHeight}, true,
+            lines_[i], font, Label::Look{.transparent = true}));
     }
     ok_.SetFont(font);
+    ok_.SetFontColour(look::kGold);
     ok_.SetBounds({(width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight});
     ok_.onClick = [this] { dismissed_ = true; };
     Centre();

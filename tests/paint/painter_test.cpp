@@ -212,9 +212,50 @@ TEST_F(PainterTest, CentredTextSitsInTheMiddleOfItsBox) {
     EXPECT_EQ(Count(tk::kWhite, {65, 0, 35, 30}), 0);
 }
 
+// How much a text's ink changes each column and each row of a canvas from the same canvas
+// without it: where the text lies, whatever it lies on.
+struct InkProfile {
+    std::vector<long> columns, rows;
+};
+InkProfile InkOf(const OffscreenCanvas& with, const OffscreenCanvas& without, int width,
+                 int height) {
+    InkProfile ink{std::vector<long>(static_cast<std::size_t>(width)),
+                   std::vector<long>(static_cast<std::size_t>(height))};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb a = with.Pixel(x, y);
+            const Rgb b = without.Pixel(x, y);
+            const long change = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            ink.columns[static_cast<std::size_t>(x)] += change;
+            ink.rows[static_cast<std::size_t>(y)] += change;
+        }
+    }
+    return ink;
+}
+// The shift, of -3 to 3 pixels, that lays profile `b` best over `a`.
+int BestShift(const std::vector<long>& a, const std::vector<long>& b) {
+    int best = 0;
+    double bestScore = -1;
+    for (int shift = -3; shift <= 3; ++shift) {
+        double score = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto j = static_cast<long>(i) - shift;
+            if (j >= 0 && j < static_cast<long>(b.size()))
+                score +=
+                    static_cast<double>(a[i]) * static_cast<double>(b[static_cast<std::size_t>(j)]);
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
+}
+
 // Text centred in a box lies half the room its box leaves from the box's edge, the odd pixel
-// after it: drawn so, it is to the pixel a text put there by hand. Labels centre it across,
-// buttons across and down, edit boxes down (by the height of their font's lines).
+// after it: its ink lies where that of the same text put there by hand does. Labels centre it
+// across, buttons across and down, edit boxes down (by the height of their font's lines), after
+// their inset of four pixels.
 TEST(PainterOfText, CentredTextLeavesTheOddPixelAfterIt) {
     enum class Kind { kLabel, kButton, kEditBox };
     const std::string text = "Ag1";
@@ -222,20 +263,12 @@ TEST(PainterOfText, CentredTextLeavesTheOddPixelAfterIt) {
         for (const int extra : {10, 11}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ", " + std::to_string(extra) +
                          " pixels to spare");
-            tk::Window centred("centred", {0, 0, 200, 60});
-            centred.SetColour(kNavy);
             tk::Font font = tk::Font::Pixels("Comic Sans MS", 16, tk::kWhite, true);
-            std::unique_ptr<tk::Component> component;
-            if (kind == Kind::kButton) {
-                component = std::make_unique<tk::Button>(centred, "button", tk::Rect{0, 0, 0, 0},
-                                                         true, text);
-            } else if (kind == Kind::kEditBox) {
-                auto edit =
-                    std::make_unique<tk::EditBox>(centred, "edit", tk::Rect{0, 0, 0, 0}, true);
-                edit->SetText(text);
-                component = std::move(edit);
+            {
+                tk::Window probe("probe", {0, 0, 200, 60});
+                if (kind == Kind::kButton) font = tk::Button(probe, "b", {}, true, "").GetFont();
+                if (kind == Kind::kEditBox) font = tk::EditBox(probe, "e", {}, true).GetFont();
             }
-            if (component != nullptr) font = component->GetFont();
             FontBook book;
             std::string failure;
             const auto line = RenderLine(*book.Get(font), text, font.colour, failure);
@@ -244,36 +277,47 @@ TEST(PainterOfText, CentredTextLeavesTheOddPixelAfterIt) {
             ASSERT_NE(sample, nullptr) << failure;
             const int width = line->Width() + extra;
             const int height = sample->Height() + extra;
-            tk::Label label(centred, "label", {0, 0, width, height}, kind == Kind::kLabel, text,
-                            font, {.transparent = true, .centred = true});
-            if (component != nullptr) component->SetBounds({0, 0, width, height});
-
-            // The same text put by hand where it belongs, on the box's own colour.
-            tk::Window byHand("by hand", {0, 0, 200, 60});
-            byHand.SetColour(kind == Kind::kLabel    ? kNavy
-                             : kind == Kind::kButton ? tk::kButtonFace
-                                                     : component->Colour());
-            const int x = kind == Kind::kEditBox ? 3 : (width - line->Width()) / 2;
-            const int y = kind == Kind::kLabel ? 0 : (height - sample->Height()) / 2;
-            tk::Label placed(byHand, "placed", {x, y, line->Width(), sample->Height()}, true, text,
-                             font, {.transparent = true});
-            OffscreenCanvas one(200, 60);
-            one.Draw(centred);
-            OffscreenCanvas two(200, 60);
-            two.Draw(byHand);
-            // Within the edges and the focus rectangle of buttons.
-            const int inset = kind == Kind::kLabel ? 0 : 5;
-            const Rgb ground = two.Pixel(inset, inset);
-            int differing = 0;
-            int ink = 0;
-            for (int py = inset; py < height - inset; ++py) {
-                for (int px = inset; px < width - inset; ++px) {
-                    differing += one.Pixel(px, py) != two.Pixel(px, py);
-                    ink += one.Pixel(px, py) != ground;
+            const tk::Rect bounds{0, 0, width, height};
+            // The box centring `shown`, drawn.
+            const auto centred = [&](const std::string& shown) {
+                tk::Window window("centred", {0, 0, 200, 60});
+                window.SetColour(kNavy);
+                std::unique_ptr<tk::Component> box;
+                if (kind == Kind::kLabel) {
+                    box = std::make_unique<tk::Label>(
+                        window, "label", bounds, true, shown, font,
+                        tk::Label::Look{.transparent = true, .centred = true});
+                } else if (kind == Kind::kButton) {
+                    box = std::make_unique<tk::Button>(window, "button", bounds, true, shown);
+                } else {
+                    auto edit = std::make_unique<tk::EditBox>(window, "edit", bounds, true);
+                    edit->SetText(shown);
+                    box = std::move(edit);
                 }
-            }
-            EXPECT_EQ(differing, 0);
-            EXPECT_GT(ink, 20) << "the text drawn";
+                auto canvas = std::make_unique<OffscreenCanvas>(200, 60);
+                canvas->Draw(window);
+                return canvas;
+            };
+            // The same text put by hand where it belongs, on the window's colour.
+            const auto byHand = [&](bool shown) {
+                tk::Window window("by hand", {0, 0, 200, 60});
+                window.SetColour(kNavy);
+                const int x = kind == Kind::kEditBox ? 4 : (width - line->Width()) / 2;
+                const int y = kind == Kind::kLabel ? 0 : (height - sample->Height()) / 2;
+                tk::Label placed(window, "placed", {x, y, line->Width(), sample->Height()}, shown,
+                                 text, font, {.transparent = true});
+                auto canvas = std::make_unique<OffscreenCanvas>(200, 60);
+                canvas->Draw(window);
+                return canvas;
+            };
+            const InkProfile drawn = InkOf(*centred(text), *centred(""), width, height);
+            const InkProfile expected = InkOf(*byHand(true), *byHand(false), width, height);
+            long ink = 0;
+            for (const long column : drawn.columns)
+                ink += column;
+            EXPECT_GT(ink, 20 * 255) << "the text drawn";
+            EXPECT_EQ(BestShift(drawn.columns, expected.columns), 0) << "across";
+            EXPECT_EQ(BestShift(drawn.rows, expected.rows), 0) << "down";
         }
     }
 }
@@ -574,13 +618,14 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     GameOver(game.form.Playfield());
     ASSERT_EQ(game.form.ScreenState(), TScreenState::NameEntry);
     OffscreenCanvas canvas(1024, 768);
-    // Dark pixels of the name box (132 x 21 at 292 + 151, 104 + 277) from x = left + `from`.
-    const auto dark = [&](int from, int to) {
+    // Pixels of the name box's pale text (132 x 21 at 292 + 151, 104 + 277, a dark well) from
+    // x = left + `from`.
+    const auto ink = [&](int from, int to) {
         int n = 0;
         for (int x = 292 + 151 + from; x < 292 + 151 + to; ++x) {
             for (int y = 104 + 277 + 3; y < 104 + 277 + 18; ++y) {
                 const tk::Rgb p = canvas.Pixel(x, y);
-                n += p.r < 100 && p.g < 100 && p.b < 100 ? 1 : 0;
+                n += p.r > 100 || p.g > 100 ? 1 : 0;
             }
         }
         return n;
@@ -607,10 +652,11 @@ TEST(PainterOfLongText, TypingANameOfTwentyThousandCharactersShowsItsEndAndCosts
     if (testing::kResidentMemoryIsTheGames) {
         EXPECT_LT(testing::PeakResidentBytes(), kMemoryBound);
     }
-    const int ms = dark(4, 40);  // as wide a stretch as the one of dots below
+    const int ms = ink(4, 40);  // as wide a stretch as the one of dots below
     EXPECT_GT(ms, 60) << "M's at the left of the box";
-    EXPECT_LT(dark(92, 128) * 3, ms) << "the dots at the end of the name";
-    EXPECT_GT(dark(128, 131), 10) << "the caret after them, at the box's right edge";
+    EXPECT_LT(ink(92, 128) * 3, ms) << "the dots at the end of the name";
+    // (The focus's ring lies in the next column.)
+    EXPECT_GT(ink(128, 130), 10) << "the caret after them, at the box's right edge";
 }
 
 }  // namespace

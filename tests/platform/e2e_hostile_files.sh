@@ -108,7 +108,7 @@ done
 # where the caret is, so its right end holds dark N's.
 head -c 20000 /dev/zero | tr '\0' 'N' >"$work/name.txt"
 xdotool type --delay 0 --file "$work/name.txt"
-shows_end() { shot long-name && (($(darkest long-name 555 385 15 13) < 100)); }
+shows_end() { shot long-name && (($(brightest long-name 555 385 15 13) > 100)); }
 within 20 shows_end || fail "the name box does not show the name's end"
 kb=$(peak_kb)
 ((kb < 100 * 1024)) || fail "the game's peak memory is $kb kB, not under 100 MB"

@@ -16,7 +16,8 @@
 # 1024 x 768 goes through SDL's disk audio driver, in real time, into a file: the menu music, a
 # bonus piece with its bites, fast drops and landings, and the game over with its tune, its
 # jingle and the landing that ended it, all together; no true peak of it may pass -1 dBTP, and
-# the game-over sounds must be heard together.
+# the game-over sounds must be heard together. Without a readable sound library the message
+# box must show at the screen's scale at 1024 x 768, 1920 x 1080 and 3840 x 2160.
 #
 #   e2e_xvfb.sh GAME SOUND_LIBRARY ARTWORK_FOLDER SVG_FOLDER AUDIO_CHECK [SCREENSHOT_FOLDER]
 #
@@ -391,6 +392,48 @@ check_banner() {
     keep "$p"
 }
 
+# Between whole scales, where the banner cannot be told from the artwork pixel for pixel: a
+# screenshot of it over the top of the side panel, for people to look at.
+keep_banner() {
+    local p=$1
+    # The side panel's legend on view, its words at the top not.
+    banner_over() {
+        shot "$p" &&
+            alike "$(differ "$p" "$side_x" $((side_y + 230)) 70 160 side-panel 0 230)" 0.06 &&
+            ! alike "$(differ "$p" "$side_x" "$side_y" 70 35 side-panel 0 0)" 0.06
+    }
+    within "$patience" banner_over || fail "$name: no bonus banner over the side panel"
+    keep "$p"
+}
+
+# A sound library that cannot be read: the message box in the middle of the screen at its
+# scale, its caption bar as wide as the box's text at that scale; Enter dismisses it and the
+# game ends with status 0.
+check_message_box() {
+    set_screen "${1%x*}" "${1#*x}"
+    plimbo_start_xvfb "$work" "$name" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    rm -rf "$work/run"
+    mkdir -p "$work/run/dat"
+    head -c 100 "$library" >"$work/run/dat/plimbo.sdl"
+    run_game "$work/run" SDL_AUDIODRIVER=dummy
+    within 30 find_window || fail "$name: no window named Plimbo within 30 s"
+    local p=$name-message
+    # The caption bar's navy in the middle of the screen, its width the box's less its frame.
+    bar_width() {
+        convert "$(picture_of "$p")" -crop "$((screen_w / 2))x$((screen_h / 2))+$((screen_w / 4))+$((screen_h / 4))" \
+            +repage -fx 'r<0.05&&abs(g-0.141)<0.01&&abs(b-0.416)<0.01?1:0' -trim -format '%w' info: 2>/dev/null
+    }
+    box_up() { shot "$p" && (($(bar_width) > 150 * steps / 20)); }
+    within "$patience" box_up || fail "$name: no message box at the screen's scale ($(bar_width) pixels)"
+    keep "$p"
+    xdotool key Return
+    ends_well "$name: the game with an unreadable sound library" Enter
+    kept
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+}
+
 # The game screen once the first piece is gone and the banner rolled up: the words over the
 # preview show again, and the preview of the next piece. Its landed blocks are checked; the
 # score shows white in its box; P shows the pause notice "Pause (P)", white, at 120, 400 from
@@ -563,6 +606,7 @@ for screen in 1366x768 1920x1080 2048x1536 2560x1440 3840x2160; do
     check_scores "$name-scores"
     xdotool key F1
     [[ $name == 2048x1536 ]] && check_banner "$name-banner"
+    [[ $name == 1920x1080 || $name == 3840x2160 ]] && keep_banner "$name-banner"
     # The rubble and the pieces lie in the lower half.
     check_game_and_pause "$name" 14
     check_name_entry "$name" "Zoe"
@@ -574,6 +618,8 @@ for screen in 1366x768 1920x1080 2048x1536 2560x1440 3840x2160; do
     quit
 done
 
+for screen in 1024x768 1920x1080 3840x2160; do check_message_box "$screen"; done
+
 echo "PASS: on screens of 1024x768, 1366x768, 1920x1080, 2048x1536, 2560x1440 and 3840x2160" \
     "the window covered the screen and showed the menu picture at its scale in the middle," \
     "as sharp as the artwork at 1.40 and 2.80; F2 and Enter opened and closed the high-score" \
@@ -582,4 +628,5 @@ echo "PASS: on screens of 1024x768, 1366x768, 1920x1080, 2048x1536, 2560x1440 an
     "it; a game to its end asked for a name and showed the table with it. The bonus banner" \
     "unrolled at 1 and 2; at 1024x768 Left moved the piece and the typed name was saved;" \
     "clicks on OK closed the panel at 1, 1.40 and 2.80, and Esc ended the program; what it" \
-    "played at 1024x768 stayed under -1 dBTP, the game-over sounds together"
+    "played at 1024x768 stayed under -1 dBTP, the game-over sounds together; without a sound" \
+    "library a message box showed at the screen's scale at 1, 1.40 and 2.80"

@@ -71,23 +71,19 @@ TEST(PaletteDither, APalettesColoursStayAndOthersGoToTheNearest) {
     }
 }
 
-TEST(PaletteDither, AShadeBetweenTwoIsSpreadOverBothInTheOrderedPattern) {
-    // Greys 100 and 108, and flat greys between them: '#' where the lighter one is drawn.
+TEST(PaletteDither, AShadeBetweenTwoIsMadeOfRowsOfBothAndNoGrainAcrossThem) {
+    // Greys 100 and 108, and flat greys between them. Each of the eight rows moves a level by
+    // its own offset, -2, 0, -1, 1, -1, 1, 0, 2, before the nearest of the palette's colours
+    // (between 100 and 108: 108 from 104 up, as its cell of four levels, 104 to 107, lies
+    // nearer it); '#' where a row is the lighter grey, the same all across it.
     const std::vector<tk::Rgb> palette{{100, 100, 100}, {108, 108, 108}};
     struct Case {
         std::uint8_t level;
-        std::array<const char*, 8> pattern;
+        const char* rows;  // rows 0 to 7 of every eight
     };
     const Case cases[] = {
-        {101,
-         {"........", "..#...#.", "........", "#...#...", "........", "..#...#.", "........",
-          "#...#..."}},
-        {104,
-         {".#.#.#.#", "#.###.##", ".#.#.#.#", "###.###.", ".#.#.#.#", "#.###.##", ".#.#.#.#",
-          "###.###."}},
-        {106,
-         {".###.###", "########", "##.###.#", "########", ".###.###", "########", "##.###.#",
-          "########"}},
+        {101, "........"}, {102, ".......#"}, {103, "...#.#.#"},
+        {104, ".#.#.###"}, {105, ".#######"}, {106, "########"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.level));
@@ -96,8 +92,8 @@ TEST(PaletteDither, AShadeBetweenTwoIsSpreadOverBothInTheOrderedPattern) {
         // wherever a band of its rows starts.
         const auto indices = Flat(dither, c.level * 0x010101u, 24, 24, 5);
         for (int y = 0; y < 24; ++y) {
+            const bool lighter = c.rows[(y + 5) % 8] == '#';
             for (int x = 0; x < 24; ++x) {
-                const bool lighter = c.pattern[static_cast<std::size_t>((y + 5) % 8)][x % 8] == '#';
                 ASSERT_EQ(indices[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)],
                           lighter ? 1 : 0)
                     << x << "," << y + 5;

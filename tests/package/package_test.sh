@@ -98,7 +98,7 @@ runtime=$(grep -o -E 'At run time `plimbo` depends, as `dpkg-shlibdeps` finds, o
     sed 's/.*on `\(.*\)`$/\1/') || true
 [[ -n $runtime ]] || fail "the README gives no run-time list (At run time \`plimbo\` depends ...)"
 depends=$(field "$program_deb" Depends)
-found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d')
+found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d; /^fonts-/d')
 differ "the README's run-time list, beside what dpkg-shlibdeps found" "$runtime" "$found"
 
 echo "== the control fields, the debugging symbols and the hardening"
@@ -109,20 +109,12 @@ grep -q -F "plimbo-data (= $version)" <<<"$depends" ||
     fail "plimbo-data is not Architecture: all, Multi-Arch: foreign"
 [[ $(field "$data_deb" Version) == "$version" ]] || fail "the two packages' versions differ"
 [[ -z $(field "$program_deb" Homepage) ]] || fail "the package names a home page"
-# Built-Using names the source packages, at their installed versions, of the fonts the build
-# took (the build's cache names them).
-cache=$(echo "$first"/plimbo/obj-*/CMakeCache.txt)
-[[ -f $cache ]] || fail "no CMake cache in the package's build folder"
-mapfile -t fonts < <(sed -n 's/^PLIMBO_FONT_[A-Za-z0-9_-]*:FILEPATH=//p' "$cache")
-((${#fonts[@]} > 0)) || fail "the build's cache names no built-in font"
-for file in "${fonts[@]}"; do
-    owner=$(dpkg-query -S "$(realpath "$file")" | sed 's/[:,].*//') ||
-        fail "$file, built into the package, belongs to no Debian package"
-    source=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
-    grep -q -F "$source" <<<"$(field "$program_deb" Built-Using)" ||
-        fail "plimbo has no Built-Using $source for $file"
+# The fonts the game opens at run time come from their packages: the same files as the build's.
+font_packages=(fonts-comic-neue fonts-kaushanscript fonts-liberation2)
+for package in "${font_packages[@]}"; do
+    grep -q -E "(^|, )$package(,|$)" <<<"$depends" || fail "plimbo does not depend on $package"
 done
-
+[[ -z $(field "$program_deb" Built-Using) ]] || fail "plimbo still names works built into it"
 root=$work/root
 extracted=$work/extracted
 dpkg -x "$program_deb" "$extracted"
@@ -197,12 +189,13 @@ tags=$(grep -v 'running with root privileges' "$work/lintian.log" || true)
 [[ -z $tags ]] || fail "lintian reports on the packages: $tags"
 
 echo "== installed with dpkg into a scratch root"
-# The root's dpkg knows the libraries the program depends on as installed (they are the
-# machine's own, at its versions), so that dpkg checks the dependencies as on a real system.
+# The root's dpkg knows the libraries and the font packages the program depends on as
+# installed (they are the machine's own, at its versions, and the game opens the machine's
+# font files), so that dpkg checks the dependencies as on a real system.
 admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates"
 : >"$admin/status"
-for package in $found; do
+for package in $found "${font_packages[@]}"; do
     dpkg-query -s "$package" >>"$admin/status"
     echo >>"$admin/status"
     name=$(dpkg-query -W -f='${binary:Package}' "$package")
@@ -289,7 +282,7 @@ while IFS= read -r pattern; do
     literal=${pattern//\*/}
     ((${#literal} >= 8)) && diagnostics+=("$pattern")
 done < <(section DIAGNOSTICS | sed -n 's/^       \([^ ].*\)/\1/p' |
-    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
+    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|FILE|PACKAGE|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
     sed 'p; s/, /\n/g')
 documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
     local pattern
@@ -300,7 +293,8 @@ documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
     return 1
 }
 for line in "HOME is not set, so there is no folder for the high-score table" \
-    "the game takes no options (see plimbo --help)" "no display: neither DISPLAY nor ..."; do
+    "the game takes no options (see plimbo --help)" "no display: neither DISPLAY nor ..." \
+    "the font /usr/share/fonts/a.ttf is missing: install the Debian package fonts-a; its texts are not drawn"; do
     documented "$line" || fail "the manual page's DIAGNOSTICS fails to match its own entry: $line"
 done
 documented "a message no one wrote" && fail "the manual page's DIAGNOSTICS matches anything"

@@ -4,7 +4,7 @@
 # commands as it writes them, the same tests (but those of the whole game) built with
 # AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, the platform's, the
 # mix's and the painter's tests (where the game's threads run) built with ThreadSanitizer, the Debian packages built by the
-# README's install commands and checked, the game alone in the other build types, and the
+# README's install commands (twice, compared) and checked, the game alone in MinSizeRel, and the
 # fuzzers for 30 seconds each. The sanitizers' build is Clang's, the others GCC's.
 # Warnings are errors throughout. Each step says how long it took.
 set -euo pipefail
@@ -92,13 +92,13 @@ fi
 kill "${session_bus[1]}"
 unset DBUS_SESSION_BUS_ADDRESS
 
-step "The game without GoogleTest: Release (and its Debian packages), MinSizeRel"
+step "The Debian packages, built twice and a later version, and the game without GoogleTest in MinSizeRel"
 # GoogleTest and Google Benchmark not even looked for in the other build types: a packager's
 # machine may have neither.
 game_only=(-DBUILD_TESTING=OFF -DPLIMBO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli)
 # The packages, built as the README tells players to, and checked.
-tests/package/package_test.sh build-release/screenshots
+tests/package/package_test.sh build/package-screenshots
 cmake -S . -B build-minsizerel -DCMAKE_BUILD_TYPE=MinSizeRel "${game_only[@]}" >/dev/null
 cmake --build build-minsizerel -j"$jobs" --target plimbo
 

@@ -17,23 +17,15 @@ plimbo_install_packages() {
         "${missing[@]}"
 }
 
-# What the game and its Debian packages need to build: the README's Install the game gives this
-# list as one apt-get line, which tests/package/package_test.sh checks against it.
-PLIMBO_PACKAGE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libfreetype-dev)
-# The pictures: rendered from art/*.svg by rsvg-convert, the large ones brought to 256 colours
-# by pngquant, read back with libspng and reduced to the screen's scale with pixman; the fonts
-# that the game embeds and the artwork is set in.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(librsvg2-bin pngquant libspng-dev libpixman-1-dev fonts-comic-neue
-    fonts-kaushanscript fonts-liberation2)
-# Xlib: which keys are held when the window gets the focus back; RandR: the screen's size
-# before SDL has started.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(libx11-dev libxrandr-dev)
-# The sound library's makers: scores (abc2midi) played by a General MIDI SoundFont
-# (fluidsynth, Fluid R3), loudness by EBU R128 (libebur128). Needed to build only.
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(abcmidi libfluidsynth-dev fluid-soundfont-gm libebur128-dev)
-# The packages: Debian's build flags (dpkg-buildflags) and CPack's search for the libraries
-# the program needs (dpkg-shlibdeps, file).
-PLIMBO_PACKAGE_BUILD_PACKAGES+=(dpkg-dev file)
+# What the game and its Debian packages need to build: debian/control's Build-Depends, the one
+# list (the README installs it with apt-get build-dep), with what every Debian build has
+# (build-essential) and debhelper for its debhelper-compat.
+plimbo_build_depends() {
+    sed -n '/^Build-Depends:/,/^[^ #]/{/^Build-Depends:/{s/^Build-Depends://;p;};/^ /p;}' \
+        "$(dirname "${BASH_SOURCE[0]}")/../debian/control" |
+        tr ',' '\n' | sed 's/[([|].*//; s/ //g; s/^debhelper-compat$/debhelper/; /^$/d'
+}
+mapfile -t PLIMBO_PACKAGE_BUILD_PACKAGES < <(echo build-essential; plimbo_build_depends)
 # What ./play.sh builds besides: the tests and the benchmarks.
 PLIMBO_BUILD_PACKAGES=("${PLIMBO_PACKAGE_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev
     libbenchmark-dev)
@@ -53,5 +45,6 @@ PLIMBO_TEST_PACKAGES+=(python3)
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
 # The kerning test's oracle, HarfBuzz: linked into that test alone, never into the game.
 PLIMBO_TEST_PACKAGES+=(libharfbuzz-dev)
-# The Debian packages' checkers, and a manual page reader to render theirs.
-PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db)
+# The Debian packages' checkers, a manual page reader to render theirs, and a reader of the
+# copyright format.
+PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db python3-debian)

@@ -8,23 +8,27 @@
 #         must give no compiler warning.
 #   bench: the commands of the README's Benchmarks section, in this repository, whose
 #         build/ the test command has made.
-#   install: the commands of the README's "Install the game" section that build the Debian
-#         packages, in this repository, without warnings; the packages must be where the
-#         install command looks for them. The lines run through sudo (the build packages'
-#         apt-get line, which tests/package/package_test.sh checks against scripts/setup.sh,
-#         and the install itself) are left out: tests/package/package_test.sh installs the
-#         packages into a scratch root instead of changing this machine.
+#   install FOLDER [CHANGELOG]: the commands of the README's "Install the game" section that
+#         build the Debian packages, without warnings, in a fresh copy of the repository made at
+#         FOLDER (with CHANGELOG for its debian/changelog, if given: a later version, as the
+#         next release would come); the packages are written beside it, in FOLDER's parent,
+#         and must be where
+#         the install command looks for them. The lines run through sudo (apt-get update,
+#         apt-get build-dep, which installs what scripts/setup.sh reads from the same
+#         debian/control, and the install itself) are left out:
+#         tests/package/package_test.sh installs the packages into a scratch root instead of
+#         changing this machine.
 # ./test.sh itself is what CI runs.
 #
-#   tests/readme_commands.sh play|bench|install
+#   tests/readme_commands.sh play|bench|install FOLDER [CHANGELOG]
 #
 # Needs Xvfb, xdotool, xwd (x11-apps) and convert (imagemagick).
 set -euo pipefail
 
 root=$(realpath "$(dirname "$0")/..")
 mode=${1:-}
-[[ $mode == play || $mode == bench || $mode == install ]] ||
-    { echo "usage: $0 play|bench|install" >&2; exit 2; }
+[[ $mode == play || $mode == bench || ($mode == install && -n ${2:-}) ]] ||
+    { echo "usage: $0 play|bench|install FOLDER" >&2; exit 2; }
 source "$root/scripts/xvfb.sh"
 source "$root/scripts/window_checks.sh"
 source "$root/scripts/readme.sh"
@@ -48,6 +52,15 @@ run_commands() {
     done
 }
 
+# What a clone would hold: the files git knows of, as they are now in the work tree, copied to
+# the new folder $1.
+copy_repository() {
+    mkdir -p "$1"
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf -) | tar -C "$1" -xf -
+}
+
 if [[ $mode == bench ]]; then
     commands=$(plimbo_readme_block Benchmarks)
     [[ -n $commands ]] || fail "no sh block in the README's Benchmarks section"
@@ -60,10 +73,17 @@ fi
 if [[ $mode == install ]]; then
     commands=$(plimbo_readme_block "Install the game")
     [[ -n $commands ]] || fail "no sh block in the README's section Install the game"
-    mapfile -t packages < <(grep '^sudo apt install ' <<<"$commands" | grep -o -E '[^ ]+\.deb')
+    # The version the README names is debian/changelog's; a later one's packages are named so.
+    version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+    changelog=${3:-$root/debian/changelog}
+    mapfile -t packages < <(grep '^sudo apt install ' <<<"$commands" | grep -o -E '[^ ]+\.deb' |
+        sed "s/_${version}_/_$(dpkg-parsechangelog -l "$changelog" -S Version)_/")
     ((${#packages[@]} > 0)) || fail "the README's install commands name no package"
-    cd "$root"
-    rm -f "${packages[@]}"
+    copy=$(realpath -m "$2")
+    [[ ! -e $copy ]] || fail "$copy is there already"
+    copy_repository "$copy"
+    [[ -z ${3:-} ]] || cp "$3" "$copy/debian/changelog"
+    cd "$copy"
     grep -v '^sudo ' <<<"$commands" | run_commands
     if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$work/run.log" >&2; then
         fail "the README's package build gave compiler warnings"
@@ -71,7 +91,7 @@ if [[ $mode == install ]]; then
     for package in "${packages[@]}"; do
         [[ -f $package ]] || fail "the README's build made no $package for its install command"
     done
-    echo "PASS: the README's commands built ${packages[*]}"
+    echo "PASS: the README's commands built ${packages[*]} in $copy"
     exit 0
 fi
 
@@ -82,12 +102,8 @@ if [[ ! -e $root/build ]]; then
     copy=$root
 else
     echo "== ./play.sh in a fresh copy of the repository"
-    # What a clone would hold: the files git knows of, as they are now in the work tree.
     copy=$work/plimbo
-    mkdir -p "$copy"
-    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
-        tar --null -T - -cf -) | tar -C "$copy" -xf -
+    copy_repository "$copy"
     [[ ! -e $copy/build ]] || fail "the copy already holds a build folder"
 fi
 

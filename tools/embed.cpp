@@ -1,11 +1,7 @@
-// plimbo-embed: builds files into the program as C++ sources holding their bytes, in two forms.
+// plimbo-embed: builds pictures into the program as C++ sources holding their bytes.
 //
 //   plimbo-embed picture NAME OUT.cpp ONE.png [TWO.png THREE.png]
 //                        [--see-through RRGGBB | --coverage RRGGBB]
-//   plimbo-embed file SYMBOL HEADER IN OUT.cpp
-//
-// A file (the fonts) goes in as it stands: the source defines `const unsigned char SYMBOL[]`
-// and `const std::size_t SYMBOLSize`, declared in HEADER inside namespace plimbo::embedded.
 //
 // A picture is one that rsvg-convert rendered from art/ at 1x, 2x and 3x, held as compact PNG
 // files. A paletted file (the build quantises the large pictures with pngquant) stays
@@ -198,28 +194,6 @@ void WriteSource(const std::string& output, const std::function<void(std::FILE*)
     }
 }
 
-int EmbedFile(const std::vector<std::string>& args) {
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: plimbo-embed file SYMBOL HEADER IN OUT.cpp\n");
-        return 2;
-    }
-    const std::string& symbol = args[0];
-    const std::string& header = args[1];
-    const std::vector<unsigned char> bytes = ReadFile(args[2]);
-    const std::string name = args[2].substr(args[2].find_last_of('/') + 1);
-    WriteSource(args[3], [&](std::FILE* out) {
-        std::fprintf(out,
-                     "// Generated at build time by plimbo-embed from %s; do not edit.\n"
-                     "#include \"%s\"\n\nnamespace plimbo::embedded {\n\n",
-                     name.c_str(), header.c_str());
-        WriteArray(out, symbol.c_str(), bytes);
-        std::fprintf(out, "const std::size_t %sSize = sizeof %s - 1;\n\n", symbol.c_str(),
-                     symbol.c_str());
-        std::fprintf(out, "}  // namespace plimbo::embedded\n");
-    });
-    return 0;
-}
-
 int EmbedPicture(std::vector<std::string> args) {
     SeeThrough mode = SeeThrough::Refused;
     Rgb key{0, 0, 0};
@@ -285,11 +259,9 @@ int Run(int argc, char** argv) {
     const std::string form = args.empty() ? "" : args.front();
     if (!args.empty()) args.erase(args.begin());
     if (form == "picture") return EmbedPicture(std::move(args));
-    if (form == "file") return EmbedFile(args);
     std::fprintf(stderr,
                  "usage: plimbo-embed picture NAME OUT.cpp ONE.png [TWO.png THREE.png] "
-                 "[--see-through RRGGBB | --coverage RRGGBB]\n"
-                 "       plimbo-embed file SYMBOL HEADER IN OUT.cpp\n");
+                 "[--see-through RRGGBB | --coverage RRGGBB]\n");
     return 2;
 }
 

@@ -70,6 +70,9 @@ class Painter {
 
     // What the cached texts take: their pixels and keys, in bytes.
     std::size_t TextCacheBytes() const { return texts_.Bytes(); }
+    // The font files' pages read so far given back to the system: read again from the files
+    // when needed, as the built-in pictures' are (tk::GiveBackAssetPages).
+    void GiveBackFontPages() { texts_.GiveBackFontPages(); }
 
     // Bytes held by the surfaces of large pictures (tests and benchmarks).
     std::size_t LargePictureBytes() const { return pictures_.LargeBytes(); }

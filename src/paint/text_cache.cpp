@@ -23,7 +23,7 @@ const TextSheet* TextCache::Entry(std::string_view text, const tk::Font& font, t
     const FaceChoice face = ChooseFace(font);
     std::string key(text);
     key += '\x1f';
-    key += std::to_string(reinterpret_cast<std::uintptr_t>(face.data));
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(face.file));
     key += ',' + std::to_string(face.style) + ',' + std::to_string(scale_.FontSize(font.pixels)) +
            ',' + std::to_string((colour.r << 16) | (colour.g << 8) | colour.b) + ',' +
            std::to_string(outline);

@@ -42,6 +42,8 @@ class TextCache {
     Face* FaceOf(const tk::Font& font) { return fonts_.Get(font, scale_); }
     // What the cached texts take: their pixels and keys, in bytes.
     std::size_t Bytes() const { return textBytes_; }
+    // The font files' pages read so far given back to the system (text::FontBook).
+    void GiveBackFontPages() { fonts_.GiveBackPages(); }
     // Lets go of the texts not drawn in this frame, once there are too many of them.
     void ForgetOld();
     // The screen's scale is now `scale`: every text is drawn again, at it, when next shown.

@@ -26,6 +26,8 @@ class FontBook {
     // The font at `scale` times its character height in pixels (the em height); nullptr
     // when it cannot be opened.
     Face* Get(const tk::Font& font, raster::Scale scale = {});
+    // The font files' pages read so far given back to the system (text::FontBook).
+    void GiveBackPages() { book_.GiveBackPages(); }
 
   private:
     text::FontBook book_;

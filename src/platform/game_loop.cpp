@@ -400,6 +400,7 @@ class GameLoop {
         // otherwise take milliseconds at the first press.
         painter_.MakeSurfacesFor(form_->HighPanel);
         tk::GiveBackAssetPages();
+        painter_.GiveBackFontPages();
         // Game pads: SDL takes milliseconds to look for them.
         pads_.Start(DesktopRepeat(sdlWindow_), [this] {
             const bool focused = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Debian packages as a packager and a player get them, built with the README's commands
-# (tests/readme_commands.sh install):
-#   - the README's list of build packages is scripts/setup.sh's, and its run-time list is what
-#     dpkg-shlibdeps found; the control fields, the licences and the hardening are as the
-#     README says; lintian -I -E --pedantic reports nothing;
+# (tests/readme_commands.sh install) with dpkg-buildpackage:
+#   - built twice, from copies of the repository in two folders of different names: the source
+#     package and every binary package are the same byte for byte;
+#   - the README's run-time list is what dpkg-shlibdeps found; the control fields, the
+#     hardening and the debugging symbols are as the README says; the copyright file, read by
+#     a DEP-5 parser, gives each built-in work its own licence and holders; lintian -I -E
+#     --pedantic reports nothing on the .changes, the source package or any binary package;
 #   - installed with dpkg into a scratch root, the desktop entry, the metadata and the manual
 #     page check out; the game started by the desktop entry's Exec, as a player under a
 #     virtual display with a fresh HOME, is played to its end and a name typed, and the table
@@ -11,14 +14,14 @@
 #   - the launcher's own cases: XDG_DATA_HOME, a stale link, and each refusal (a relative
 #     HOME, a folder or dat of another user's or that others may write to, a linked dat, ...),
 #     each with a message the manual page lists;
-#   - an upgrade, and the removal, with dpkg.
+#   - an upgrade to a later version built the same way, and the removal, with dpkg.
 # Run by root (as in CI), the player is the user nobody.
 #
 #   tests/package/package_test.sh [SCREENSHOT_FOLDER]
 #
-# Needs what the README's build needs, lintian, desktop-file-validate (desktop-file-utils),
-# appstreamcli (appstream), man (man-db), Xvfb, xdotool, xprop (x11-utils), xwd (x11-apps)
-# and convert and identify (imagemagick).
+# Needs what debian/control's Build-Depends lists, lintian, python3-debian,
+# desktop-file-validate (desktop-file-utils), appstreamcli (appstream), man (man-db), Xvfb,
+# xdotool, xprop (x11-utils), xwd (x11-apps) and convert and identify (imagemagick).
 set -Eeuo pipefail
 # A command that fails where no check expects it stops the test: say which.
 trap 'echo "FAIL: the test stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -30,27 +33,56 @@ mkdir -p "$shots"
 source "$repo/scripts/xvfb.sh"
 source "$repo/scripts/window_checks.sh"
 source "$repo/scripts/readme.sh"
-source "$repo/scripts/setup.sh"
 plimbo_work_folder
 
-echo "== the packages, built with the README's commands"
-"$repo/tests/readme_commands.sh" install
+version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
+# Builds with the README's commands in the folder $1 (the copy of the repository), given the
+# changelog $2 if any; their output goes to $1.log.
+build_packages() {
+    mkdir -p "$(dirname "$1")"
+    "$repo/tests/readme_commands.sh" install "$@" >"$1.log" 2>&1 ||
+        { tail -n 40 "$1.log" >&2; fail "the README's commands did not build the packages in $1"; }
+}
+echo "== the packages, built with the README's commands, twice, in two folders of different names"
+build_packages "$work/first/plimbo"
+build_packages "$work/second-build-folder/plimbo"
+first=$work/first
+second=$work/second-build-folder
+mapfile -t made < <(cd "$first" && ls -- *.deb *.dsc *.tar.* *.changes)
+for file in "${made[@]}"; do
+    [[ -f $second/$file ]] || fail "the second build made no $file"
+    case $file in
+        # Beside the packages, the .changes names the .buildinfo, which tells the build's own
+        # folder and time: the rest of it must be the same.
+        *.changes) cmp -s <(grep -v '\.buildinfo$' "$first/$file") \
+            <(grep -v '\.buildinfo$' "$second/$file") ||
+            fail "the two builds' $file differ: $(diff "$first/$file" "$second/$file")" ;;
+        *) cmp "$first/$file" "$second/$file" || fail "the two builds' $file differ" ;;
+    esac
+done
 commands=$(plimbo_readme_block "Install the game")
 mapfile -t debs < <(grep '^sudo apt install ' <<<"$commands" | grep -o -E '[^ ]+\.deb')
 program_deb= data_deb=
 for deb in "${debs[@]}"; do
-    case $(dpkg-deb -f "$repo/$deb" Package) in
-        plimbo) program_deb=$repo/$deb ;;
-        plimbo-data) data_deb=$repo/$deb ;;
+    deb=$(realpath "$first/plimbo/$deb")
+    case $(dpkg-deb -f "$deb" Package) in
+        plimbo) program_deb=$deb ;;
+        plimbo-data) data_deb=$deb ;;
     esac
 done
 [[ -n $program_deb && -n $data_deb ]] ||
     fail "the README does not install the two packages plimbo and plimbo-data: ${debs[*]}"
-build=$(dirname "$program_deb")
+changes=$first/plimbo_${version}_amd64.changes
+dbgsym_deb=$first/plimbo-dbgsym_${version}_amd64.deb
+dsc=$first/plimbo_$version.dsc
+for file in "$changes" "$dbgsym_deb" "$dsc"; do
+    [[ -f $file ]] || fail "dpkg-buildpackage made no $(basename "$file")"
+done
 field() { dpkg-deb -f "$1" "$2"; }
-version=$(field "$program_deb" Version)
+[[ $(field "$program_deb" Version) == "$version" ]] ||
+    fail "the package's version is not debian/changelog's $version"
 
-echo "== the README's package lists"
+echo "== the README's run-time list"
 sorted() { tr ' ,' '\n\n' | sed '/^$/d' | sort -u; }
 differ() {  # WHAT SAID FOUND: fails when the README's list SAID is not the list FOUND
     local missing extra
@@ -59,18 +91,17 @@ differ() {  # WHAT SAID FOUND: fails when the README's list SAID is not the list
     [[ -z $missing && -z $extra ]] ||
         fail "$1: it leaves out ${missing:-nothing}; it names besides ${extra:-nothing}"
 }
-said=$(sed -n 's/^sudo apt-get install --no-install-recommends //p' <<<"$commands")
-[[ -n $said ]] || fail "no apt-get install --no-install-recommends line in the README's install commands"
-differ "the README's build packages, beside scripts/setup.sh's" "$said" "${PLIMBO_PACKAGE_BUILD_PACKAGES[*]}"
+grep -q -x 'sudo apt-get build-dep --no-install-recommends ./' <<<"$commands" ||
+    fail "the README's install commands do not install debian/control's Build-Depends"
 readme_text=$(tr '\n' ' ' <"$repo/README.md" | tr -s ' ')
 runtime=$(grep -o -E 'At run time `plimbo` depends, as `dpkg-shlibdeps` finds, on `[^`]+`' <<<"$readme_text" |
     sed 's/.*on `\(.*\)`$/\1/') || true
 [[ -n $runtime ]] || fail "the README gives no run-time list (At run time \`plimbo\` depends ...)"
 depends=$(field "$program_deb" Depends)
-found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d')
+found=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g; /^plimbo-data$/d; /^fonts-/d')
 differ "the README's run-time list, beside what dpkg-shlibdeps found" "$runtime" "$found"
 
-echo "== the control fields, the licences and the hardening"
+echo "== the control fields, the debugging symbols and the hardening"
 [[ $(field "$program_deb" Architecture) == amd64 ]] || fail "plimbo is not for amd64"
 grep -q -F "plimbo-data (= $version)" <<<"$depends" ||
     fail "plimbo does not depend on plimbo-data of its own version: $depends"
@@ -78,56 +109,17 @@ grep -q -F "plimbo-data (= $version)" <<<"$depends" ||
     fail "plimbo-data is not Architecture: all, Multi-Arch: foreign"
 [[ $(field "$data_deb" Version) == "$version" ]] || fail "the two packages' versions differ"
 [[ -z $(field "$program_deb" Homepage) ]] || fail "the package names a home page"
-# Built-Using names the source packages, at their installed versions, of the files the build
-# took: the SoundFont for the data, the fonts for the program.
-cached() { sed -n "s/^$1:FILEPATH=//p" "$build/CMakeCache.txt"; }
-source_of() {
-    local owner
-    owner=$(dpkg-query -S "$(realpath "$1")" | sed 's/[:,].*//') ||
-        fail "$1, built into the package, belongs to no Debian package"
-    dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner"
-}
-built_from() {  # PACKAGE FILE...
-    local deb=$1 file source
-    shift
-    for file in "$@"; do
-        [[ -f $file ]] || fail "the build's cache names no file: '$file'"
-        source=$(source_of "$file")
-        grep -q -F "$source" <<<"$(field "$deb" Built-Using)" ||
-            fail "$(field "$deb" Package) has no Built-Using $source for $file"
-    done
-}
-built_from "$data_deb" "$(cached PLIMBO_GM_SOUNDFONT)"
-mapfile -t fonts < <(sed -n 's/^PLIMBO_FONT_[A-Za-z0-9_-]*:FILEPATH=//p' "$build/CMakeCache.txt")
-((${#fonts[@]} > 0)) || fail "the build's cache names no built-in font"
-built_from "$program_deb" "${fonts[@]}"
-
+# The fonts the game opens at run time come from their packages: the same files as the build's.
+font_packages=(fonts-comic-neue fonts-kaushanscript fonts-liberation2)
+for package in "${font_packages[@]}"; do
+    grep -q -E "(^|, )$package(,|$)" <<<"$depends" || fail "plimbo does not depend on $package"
+done
+[[ -z $(field "$program_deb" Built-Using) ]] || fail "plimbo still names works built into it"
 root=$work/root
 extracted=$work/extracted
 dpkg -x "$program_deb" "$extracted"
 dpkg -x "$data_deb" "$extracted"
-# The licences: the copyright file's, each with its text, are the metadata's, in SPDX names.
-copyright=$extracted/usr/share/doc/plimbo/copyright
-cmp -s "$copyright" "$extracted/usr/share/doc/plimbo-data/copyright" ||
-    fail "the two packages' copyright files differ"
-licences=$(sed -n '1,/^$/s/^License: //p' "$copyright" | sed 's/ and / /g')
-[[ -n $licences ]] || fail "the copyright file's header gives no licence"
-spdx=
-for licence in $licences; do
-    grep -q -x "License: $licence" "$copyright" || fail "the copyright file has no text of $licence"
-    case $licence in
-        GPL-2) spdx+=" GPL-2.0-only" ;;
-        GPL-2+) spdx+=" GPL-2.0-or-later" ;;
-        *) spdx+=" $licence" ;;
-    esac
-done
-metainfo=$(find "$extracted/usr/share/metainfo" -name '*.metainfo.xml')
-project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
-differ "the metadata's licences, beside the copyright file's" \
-    "$(sed 's/ AND / /g' <<<"$project_licence")" "$spdx"
-for licence in MIT OFL-1.1; do
-    grep -q -w "$licence" <<<"$licences" || fail "the copyright file does not give $licence"
-done
+dpkg -x "$dbgsym_deb" "$work/dbgsym"
 # Debian's hardening, and no compiler's notes left in the program.
 binary=$extracted/usr/libexec/plimbo/plimbo
 dynamic=$(readelf -d "$binary")
@@ -140,20 +132,70 @@ grep -q GNU_RELRO <<<"$segments" || fail "the program has no read-only relocatio
 grep -q -F '.comment' <<<"$sections" && fail "the program keeps its .comment section"
 grep -q ' U __stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
 grep -q -E ' U __[a-z]+_chk' <<<"$symbols" || fail "the program has no fortified functions"
+# The program's debugging symbols are in plimbo-dbgsym, found by its build-id, and name neither
+# the folder it was built in nor the source's.
+build_id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
+symbols_file=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+[[ -n $build_id && -f $symbols_file ]] || fail "plimbo-dbgsym has no symbols for the build-id $build_id"
+readelf -SW "$symbols_file" 2>/dev/null | grep -q -F .debug_info || fail "plimbo-dbgsym holds no debugging information"
+strings "$symbols_file" | grep -F "$work" &&
+    fail "the debugging symbols name the folder the package was built in"
+
+echo "== the copyright file, read by a DEP-5 parser"
+copyright=$extracted/usr/share/doc/plimbo/copyright
+cmp -s "$copyright" "$extracted/usr/share/doc/plimbo-data/copyright" ||
+    fail "the two packages' copyright files differ"
+cmp -s "$copyright" "$repo/debian/copyright" || fail "the packages' copyright file is not debian/copyright"
+# FILE LICENCE HOLDER: the paragraph that a strict parser finds for FILE gives LICENCE, with
+# its text, and names HOLDER.
+/usr/bin/python3 - "$copyright" <<'PYTHON' || fail "the copyright file does not give each work its own licence and holders"
+import sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    copyright = Copyright(f, strict=True)
+cases = [
+    ("src/main.cpp", "MIT", "The Plimbo developers"),
+    ("art/menu.svg", "MIT", "The Plimbo developers"),
+    ("dat/plimbo.sdl", "MIT", "Frank Wen"),
+    ("usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "OFL-1.1", "Red Hat"),
+    ("usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf", "OFL-1.1", "Craig Rozynski"),
+    ("usr/share/fonts/opentype/kaushanscript/KaushanScript-Regular.otf", "OFL-1.1", "Pablo Impallari"),
+]
+texts = {p.license.synopsis: p.license.text for p in copyright.all_license_paragraphs()}
+failed = False
+for name, licence, holder in cases:
+    paragraph = copyright.find_files_paragraph(name)
+    said = (paragraph.license.synopsis, paragraph.copyright) if paragraph else None
+    if not said or said[0] != licence or holder not in said[1] or not texts.get(licence):
+        print(f"{name}: {said}, not {licence} by {holder} with its text", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PYTHON
+# The metadata's licences, in SPDX names, are the copyright file's.
+licences=$(/usr/bin/python3 -c '
+import sys
+from debian.copyright import Copyright
+print(" ".join(sorted({p.license.synopsis for p in Copyright(open(sys.argv[1]), strict=True).all_files_paragraphs()})))' "$copyright")
+metainfo=$(find "$extracted/usr/share/metainfo" -name '*.metainfo.xml')
+project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+differ "the metadata's licences, beside the copyright file's" \
+    "$(sed 's/ AND / /g' <<<"$project_licence")" "$licences"
 
 echo "== lintian -I -E --pedantic"
-# No tag is kept: every one lintian reports fails the test.
-lintian -I -E --pedantic "$program_deb" "$data_deb" >"$work/lintian.log" 2>&1 || true
+# No tag is kept: every one lintian reports, on the .changes and every file it names, fails
+# the test.
+lintian -I -E --pedantic "$changes" "$dsc" >"$work/lintian.log" 2>&1 || true
 tags=$(grep -v 'running with root privileges' "$work/lintian.log" || true)
 [[ -z $tags ]] || fail "lintian reports on the packages: $tags"
 
 echo "== installed with dpkg into a scratch root"
-# The root's dpkg knows the libraries the program depends on as installed (they are the
-# machine's own, at its versions), so that dpkg checks the dependencies as on a real system.
+# The root's dpkg knows the libraries and the font packages the program depends on as
+# installed (they are the machine's own, at its versions, and the game opens the machine's
+# font files), so that dpkg checks the dependencies as on a real system.
 admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates"
 : >"$admin/status"
-for package in $found; do
+for package in $found "${font_packages[@]}"; do
     dpkg-query -s "$package" >>"$admin/status"
     echo >>"$admin/status"
     name=$(dpkg-query -W -f='${binary:Package}' "$package")
@@ -189,8 +231,10 @@ id=$(basename "$metainfo" .metainfo.xml)
 [[ $(basename "$desktop") == "$id.desktop" ]] || fail "the desktop entry is not $id.desktop"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $id.desktop"
-grep -q "<release version=\"$version\"" "$metainfo" ||
-    fail "the metadata has no release $version, the package's version"
+# Its releases are debian/changelog's entries, newest first.
+releases=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")
+[[ $releases == "$(sed -n 's/^plimbo (\([^)]*\)).*/\1/p' "$repo/debian/changelog")" ]] ||
+    fail "the metadata's releases $(echo $releases) are not debian/changelog's versions"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Exec) == plimbo ]] || fail "the desktop entry does not run plimbo: $(entry Exec)"
 [[ $(entry Icon) == plimbo ]] || fail "the desktop entry's icon is not plimbo: $(entry Icon)"
@@ -215,6 +259,7 @@ warnings=$(man --warnings -l "$manual" 2>&1 >/dev/null) || fail "man cannot rend
 # One line a paragraph: what the page says, unbroken.
 MANWIDTH=1000 man -l "$manual" 2>/dev/null >"$work/manual.txt"
 section() { sed -n "/^$1\$/,/^[A-Z]/p" "$work/manual.txt"; }
+grep -q "Plimbo $version" "$work/manual.txt" || fail "the manual page does not give the version $version"
 for heading in OPTIONS ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS "SEE ALSO"; do
     grep -q -x "$heading" "$work/manual.txt" || fail "the manual page has no section $heading"
 done
@@ -237,7 +282,7 @@ while IFS= read -r pattern; do
     literal=${pattern//\*/}
     ((${#literal} >= 8)) && diagnostics+=("$pattern")
 done < <(section DIAGNOSTICS | sed -n 's/^       \([^ ].*\)/\1/p' |
-    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
+    sed -E 's/\b(FOLDER|USER|MODE|PROGRAM|FILE|PACKAGE|TEXT|N|WxH)\b/*/g; s/\.\.\./*/g' |
     sed 'p; s/, /\n/g')
 documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
     local pattern
@@ -248,7 +293,8 @@ documented() {  # MESSAGE (without "plimbo: " or "Plimbo: ")
     return 1
 }
 for line in "HOME is not set, so there is no folder for the high-score table" \
-    "the game takes no options (see plimbo --help)" "no display: neither DISPLAY nor ..."; do
+    "the game takes no options (see plimbo --help)" "no display: neither DISPLAY nor ..." \
+    "the font /usr/share/fonts/a.ttf is missing: install the Debian package fonts-a; its texts are not drawn"; do
     documented "$line" || fail "the manual page's DIAGNOSTICS fails to match its own entry: $line"
 done
 documented "a message no one wrote" && fail "the manual page's DIAGNOSTICS matches anything"
@@ -501,22 +547,19 @@ documented "$(sed -n 's/^Plimbo: //p' "$refused_log")" ||
 [[ -L $work/cases/own-target/dat/plimbo.sdl ]] || fail "no dat/plimbo.sdl in the folder linked to"
 
 echo "== an upgrade with dpkg"
-# The same packages at a later version, as the next release would come.
-later=$version+1
-reversion() {  # PACKAGE.deb: the same at version $later, in $work/later/
-    local tree=$work/later/tree
-    rm -rf "$tree"
-    mkdir -p "$work/later"
-    dpkg-deb -R "$1" "$tree"
-    sed -i "s/^Version: .*/Version: $later/; s/plimbo-data (= $version)/plimbo-data (= $later)/" \
-        "$tree/DEBIAN/control"
-    dpkg-deb --root-owner-group -Zgzip -b "$tree" "$work/later/$(basename "$1" | sed "s/_${version}_/_${later}_/")" >/dev/null
-    rm -rf "$tree"
-}
-reversion "$program_deb"
-reversion "$data_deb"
-later_program=$(ls "$work"/later/plimbo_*.deb)
-later_data=$(ls "$work"/later/plimbo-data_*.deb)
+# The packages of a later version, built the same way, as the next release would come.
+later=$version.1
+changelog() { dpkg-parsechangelog -l "$repo/debian/changelog" -S "$1"; }
+a_day_later=$(date -R -u --date=@$(($(changelog Timestamp) + 86400)))
+{
+    printf 'plimbo (%s) unstable; urgency=medium\n\n  * The next release.\n\n' "$later"
+    printf ' -- %s  %s\n\n' "$(changelog Maintainer)" "$a_day_later"
+    cat "$repo/debian/changelog"
+} >"$work/later-changelog"
+build_packages "$work/later/plimbo" "$work/later-changelog"
+later_program=$work/later/plimbo_${later}_amd64.deb
+later_data=$work/later/plimbo-data_${later}_all.deb
+[[ $(field "$later_program" Version) == "$later" ]] || fail "the later package's version is not $later"
 # The new program is not set up against the old data.
 rootdpkg -i "$later_program" >"$work/dpkg.log" 2>&1 &&
     fail "dpkg set up plimbo $later with plimbo-data $version"
@@ -540,8 +583,10 @@ left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 [[ -f $table && -L $folder/dat/plimbo.sdl && ! -e $folder/dat/plimbo.sdl ]] ||
     fail "the player's folder is not as the README says after the removal"
 
-echo "PASS: the README's lists hold; the packages' fields, licences and hardening are right and" \
-    "lintian reports nothing; installed with dpkg, the desktop entry, the metadata and the" \
-    "manual page check out, the desktop entry's Exec started the game as a player, a game" \
-    "ended and the name was saved in the player's folder, with nothing written in the root;" \
-    "the launcher refused every folder it must; the upgrade and the removal went through"
+echo "PASS: two builds in folders of different names made the same packages byte for byte;" \
+    "the README's run-time list holds; the packages' fields, hardening, debugging symbols and" \
+    "copyright file are right and lintian reports nothing; installed with dpkg, the desktop" \
+    "entry, the metadata and the manual page check out, the desktop entry's Exec started the" \
+    "game as a player, a game ended and the name was saved in the player's folder, with nothing" \
+    "written in the root; the launcher refused every folder it must; the upgrade to a later" \
+    "build and the removal went through"

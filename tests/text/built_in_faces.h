@@ -1,5 +1,5 @@
-// The font files built into the program, by name, and a face's GPOS table as FreeType reads
-// it: what the kerning tests read.
+// The font files the game draws its text with, by name, and a face's GPOS table as FreeType
+// reads it: what the kerning tests read.
 #pragma once
 
 #include <ft2build.h>
@@ -11,27 +11,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/embedded_fonts.h"
+#include "text/font_files.h"
 
 namespace plimbo::text {
 
 struct BuiltInFace {
     const char* name;
-    const unsigned char* data;
-    std::size_t size;
+    const FontFile& file;
 };
 
 inline const std::vector<BuiltInFace>& BuiltInFaces() {
-    namespace e = embedded;
+    namespace f = fonts;
     static const std::vector<BuiltInFace> faces = {
-        {"Comic Neue", e::ComicNeueRegular, e::ComicNeueRegularSize},
-        {"Comic Neue Bold", e::ComicNeueBold, e::ComicNeueBoldSize},
-        {"Kaushan Script", e::KaushanScriptRegular, e::KaushanScriptRegularSize},
-        {"Liberation Mono", e::LiberationMonoRegular, e::LiberationMonoRegularSize},
-        {"Liberation Sans", e::LiberationSansRegular, e::LiberationSansRegularSize},
-        {"Liberation Sans Bold", e::LiberationSansBold, e::LiberationSansBoldSize},
-        {"Liberation Sans Bold Italic", e::LiberationSansBoldItalic,
-         e::LiberationSansBoldItalicSize},
+        {"Comic Neue", f::kComicNeueRegular},
+        {"Comic Neue Bold", f::kComicNeueBold},
+        {"Kaushan Script", f::kKaushanScriptRegular},
+        {"Liberation Mono", f::kLiberationMonoRegular},
+        {"Liberation Sans", f::kLiberationSansRegular},
+        {"Liberation Sans Bold", f::kLiberationSansBold},
+        {"Liberation Sans Bold Italic", f::kLiberationSansBoldItalic},
     };
     return faces;
 }

@@ -37,9 +37,7 @@ struct Shaped {
 class HarfBuzzFace {
   public:
     explicit HarfBuzzFace(const BuiltInFace& face) {
-        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face.data),
-                                         static_cast<unsigned>(face.size), HB_MEMORY_MODE_READONLY,
-                                         nullptr, nullptr);
+        hb_blob_t* blob = hb_blob_create_from_file(face.file.path);
         hb_face_t* hbFace = hb_face_create(blob, 0);
         font_ = hb_font_create(hbFace);  // scaled to the em: font units
         hb_face_destroy(hbFace);
@@ -95,8 +93,7 @@ TEST(KerningOracleTest, EveryPrintablePairOfEveryFaceKernsAsHarfBuzzKernsIt) {
     for (const BuiltInFace& built : BuiltInFaces()) {
         SCOPED_TRACE(built.name);
         FT_Face face = nullptr;
-        ASSERT_EQ(
-            FT_New_Memory_Face(library, built.data, static_cast<FT_Long>(built.size), 0, &face), 0);
+        ASSERT_EQ(FT_New_Face(library, built.file.path, 0, &face), 0);
         const PairKerning ours(GposOf(face));
         HarfBuzzFace harfBuzz(built);
         int pairs = 0;

@@ -23,9 +23,9 @@ class KerningTest : public ::testing::Test {
     KerningTest() { FT_Init_FreeType(&library); }
     ~KerningTest() override { FT_Done_FreeType(library); }
 
-    std::vector<std::uint8_t> Gpos(const unsigned char* data, std::size_t size) {
+    std::vector<std::uint8_t> Gpos(const FontFile& file) {
         FT_Face face = nullptr;
-        EXPECT_EQ(FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face), 0);
+        EXPECT_EQ(FT_New_Face(library, file.path, 0, &face), 0);
         if (face == nullptr) return {};
         std::vector<std::uint8_t> table = GposOf(face);
         FT_Done_Face(face);
@@ -91,9 +91,7 @@ std::vector<std::uint8_t> SmallGpos(unsigned first) {
 }
 
 TEST_F(KerningTest, ADamagedTableGivesNoKerningRatherThanReadingBeyondIt) {
-    namespace e = embedded;
-    const std::vector<std::uint8_t> font =
-        Gpos(e::LiberationSansRegular, e::LiberationSansRegularSize);
+    const std::vector<std::uint8_t> font = Gpos(fonts::kLiberationSansRegular);
     ASSERT_GT(font.size(), 1000u);
     ASSERT_FALSE(PairKerning(font).Empty());
     EXPECT_TRUE(PairKerning(std::vector<std::uint8_t>{}).Empty());

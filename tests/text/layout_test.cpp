@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "text/built_in_faces.h"
-#include FT_ADVANCES_H
 #include "text/faces.h"
+#include "text/font_files.h"
+#include FT_ADVANCES_H
 
 namespace plimbo::text {
 namespace {
@@ -22,9 +22,7 @@ double ZeroAdvanceInEms() {
     FT_Init_FreeType(&library);
     FT_Face face = nullptr;
     double ems = 0;
-    if (FT_New_Memory_Face(library, embedded::LiberationMonoRegular,
-                           static_cast<FT_Long>(embedded::LiberationMonoRegularSize), 0,
-                           &face) == 0) {
+    if (FT_New_Face(library, fonts::kLiberationMonoRegular.path, 0, &face) == 0) {
         FT_Fixed units = 0;
         FT_Get_Advance(face, FT_Get_Char_Index(face, U'0'), FT_LOAD_NO_SCALE, &units);
         ems = static_cast<double>(units) / face->units_per_EM;

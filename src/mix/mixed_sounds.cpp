@@ -2,10 +2,18 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
 namespace plimbo::mix {
+
+std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 MixedSounds::~MixedSounds() {
     StopConverting();
@@ -16,7 +24,10 @@ void MixedSounds::GoSilent() {
     silent_ = true;
     StopConverting();
     feeder_.reset();
-    Locked([&] { mixer_.SetVoices({}); });
+    Locked([&] {
+        mixer_.SetVoices({});
+        pending_.clear();
+    });
 }
 
 void MixedSounds::StopConverting() {
@@ -27,8 +38,48 @@ void MixedSounds::StopConverting() {
 }
 
 void MixedSounds::Fill(std::int16_t* out, std::size_t frames) {
+    const std::int64_t now = clock_();
+    const std::int64_t length = static_cast<std::int64_t>(frames) * 1'000'000'000 / kMixRate;
     const std::lock_guard<std::mutex> lock(mutex_);
-    mixer_.Mix(out, frames);
+    // A device asks for buffers one length apart, each a little early or late, sometimes a
+    // few at once. The buffer starts where the last one ended, drawn back a little each time
+    // towards the moment it is asked for: never before that moment, and never more than a
+    // buffer after it.
+    if (bufferStart_ < 0) {
+        bufferStart_ = now;
+    } else {
+        bufferStart_ =
+            std::clamp(bufferStart_ + bufferLength_ - bufferLength_ / 32, now, now + length);
+    }
+    bufferLength_ = length;
+    // A cue is heard a buffer's length after it was given: a cue given as the buffer before
+    // this one was asked for lands on this one's first frame.
+    std::size_t taken = 0;
+    due_.clear();
+    for (const Stamped& cue : pending_) {
+        const std::int64_t at = cue.at + length - bufferStart_;
+        if (at >= length) break;  // in a later buffer
+        const std::int64_t frame = std::max<std::int64_t>(0, at) * kMixRate / 1'000'000'000;
+        due_.push_back(
+            {std::min(static_cast<std::size_t>(frame), frames - 1), cue.kind, cue.sound});
+        ++taken;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+    mixer_.Mix(out, frames, due_);
+}
+
+void MixedSounds::Give(TimedCue::Kind kind, int sound) {
+    if (silent_) return;  // nothing plays
+    const std::int64_t now = clock_();
+    Locked([&] {
+        if (pending_.size() == kMostPending) {
+            // No device has asked for a buffer for a while: the oldest is overdue.
+            const Stamped oldest = pending_.front();
+            pending_.erase(pending_.begin());
+            mixer_.Cue(oldest.kind, oldest.sound);
+        }
+        pending_.push_back({now, kind, sound});
+    });
 }
 
 template <class Change>
@@ -61,7 +112,10 @@ bool MixedSounds::Prepare(const std::vector<TSoundRecord>& sounds) {
             toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
         }
     }
-    Locked([&] { mixer_.SetVoices(std::move(voices)); });
+    Locked([&] {
+        mixer_.SetVoices(std::move(voices));
+        pending_.clear();  // the old sounds' cues
+    });
     if (!streams.empty()) feeder_ = std::make_unique<SoundFeeder>(std::move(streams), feedSignal_);
     if (toConvert.empty()) return true;
     converting_ = std::thread([this, toConvert = std::move(toConvert)] {
@@ -83,17 +137,17 @@ bool MixedSounds::Prepare(const std::vector<TSoundRecord>& sounds) {
 }
 
 bool MixedSounds::Play(int sound) {
-    Locked([&] { mixer_.Play(sound); });
+    Give(TimedCue::Kind::kPlay, sound);
     return true;
 }
 
 bool MixedSounds::Restart(int sound) {
-    Locked([&] { mixer_.Restart(sound); });
+    Give(TimedCue::Kind::kRestart, sound);
     return true;
 }
 
 bool MixedSounds::Stop(int sound) {
-    Locked([&] { mixer_.Stop(sound); });
+    Give(TimedCue::Kind::kStop, sound);
     return true;
 }
 

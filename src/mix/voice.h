@@ -33,6 +33,7 @@ struct Voice {
 
     std::size_t position = 0;  // frames played, at the mixing rate
     bool playing = false;
+    std::size_t fadeIn = 0;  // frames left of a fade-in, when it goes on mid-sound
     // The samples are there; until then the voice keeps its cues but sounds nothing.
     bool ready = true;
     float left = 1.0f;

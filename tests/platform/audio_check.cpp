@@ -166,11 +166,10 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
                const std::vector<int>& sounds) {
     const auto library = Load(libraryPath);
     if (!library) return 1;
-    // The sounds together as the mixer makes them, looked for where a device buffer of 1024
-    // frames starts, since every cue takes effect there. They are compared from 0.7 s in to
+    // The sounds together as the mixer makes them, looked for at every frame, since each cue
+    // takes effect at the frame of its moment. They are compared from 0.7 s in to
     // 1.5 s, when the short cues given with them or just before (a fast drop's whoosh, a row
     // chime) have died away: then only they sound, and are heard sample for sample.
-    constexpr std::size_t kBuffer = 1024;
     const std::size_t from = kMixRate * 7 / 10 * kMixChannels;
     const std::vector<std::int16_t> together = AsMixed(*library, sounds, kMixRate * 15 / 10);
     if (together.empty()) return Fail("the sounds cannot be played");
@@ -182,7 +181,7 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
     double best = HUGE_VAL;
     std::size_t found = 0;
     for (std::size_t at = Limiter::kDelayFrames * kMixChannels;
-         at + together.size() <= heard.size(); at += kBuffer * kMixChannels) {
+         at + together.size() <= heard.size(); at += kMixChannels) {
         double residual = 0;
         for (std::size_t k = 0; k < expected.size() && residual < best * energy; ++k) {
             const double d = static_cast<double>(heard[at + from + k]) - expected[k];

@@ -36,7 +36,7 @@ cp "$library" "$work/run/dat/plimbo.sdl"
 readonly bytes_per_second=$((44100 * 2 * 2))
 
 # Starts the game writing its sound to $1 and waits for its window. The disk driver waits $2
-# ms after each buffer of 1024 frames (default 2; 23 is real time).
+# ms after each buffer of 441 frames (default 2; 10 is real time).
 start_game() {
     run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-2}"
     within 30 find_window || fail "no window named Plimbo within 30 s"
@@ -64,7 +64,7 @@ for_a_minute() {
 }
 
 echo "== A minute of the menu"
-start_game "$work/menu.raw" 23
+start_game "$work/menu.raw" 10
 for_a_minute "$work/menu.raw" "sleep 0.2" 0
 quit_game
 "$check" music "$work/menu.raw" "$library" 10 || fail "the menu music is not what was heard"

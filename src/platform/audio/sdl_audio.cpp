@@ -10,12 +10,13 @@ namespace plimbo::platform {
 
 namespace {
 
-// 1024 frames, 23 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
-// and the sound server holds one buffer, so a cue reaches the speaker 23 to 46 ms later
-// (plus the sound card's own delay). Mixing a buffer takes microseconds; waking up for it
-// costs more, and the menu music keeps the device busy all the time: at 512 frames the sound
-// thread alone took 0.35% of a core on the menu.
-constexpr int kBufferFrames = 1024;
+// 441 frames, 10 ms at 44.1 kHz. Each cue is heard one buffer after it was given, at its own
+// frame (mix::MixedSounds), so the buffer sets the delay and not the pace: through a sound
+// server holding one buffer, a key is heard some 10 to 20 ms after it is pressed. A whole
+// number of milliseconds, so that SDL's disk and dummy drivers, which wait in milliseconds,
+// ask at the pace of a sound card. Shorter buffers wake the device's thread (and the sound
+// server) more often for the same work.
+constexpr int kBufferFrames = 441;
 
 }  // namespace
 

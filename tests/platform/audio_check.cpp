@@ -17,6 +17,19 @@
 //                                                COUNT times; prints how late each start falls
 //                                                on the bar grid of BAR seconds that the start
 //                                                before it sets, and their mean
+//   plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT SPREAD_MS
+//                                                SOUND, started again and again GAP_MS
+//                                                apart (a held key), is heard at least COUNT
+//                                                times each after the one before at GAP_MS,
+//                                                give or take half of SPREAD_MS; starts
+//                                                further apart than two and a half gaps are
+//                                                those of another hold
+//   plimbo-audio-check cut RAW LIBRARY SOUND NEXT
+//                                                the first sound in RAW is SOUND, loud (its
+//                                                peak within 5 ms -24 dBFS or more) where
+//                                                a cue stops it and starts NEXT: less NEXT,
+//                                                RAW there fades out over a few ms, with no
+//                                                step larger than SOUND's largest within 5 ms
 //   plimbo-audio-check no-louder RAW LIBRARY SOUND
 //                                                no tenth of a second of RAW is louder (RMS)
 //                                                than the loudest of SOUND, played whole,
@@ -153,6 +166,128 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
     return Fail("sound " + std::to_string(sound) + " ends at " + std::to_string(Seconds(end)) +
                 " s and is not heard again in the " + std::to_string(Seconds(heard.size())) +
                 " s of output");
+}
+
+int CheckIntervals(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                   int sound, double gapMs, int count, double spreadMs) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    // A start is known by the sound's frames from 5 to 10 ms, heard as the mixer plays them
+    // alone: before them the sound started before it fades out over it.
+    constexpr std::size_t kFrom = kMixRate / 200 * kMixChannels;
+    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate / 100);
+    if (opening.empty()) return Fail("the sound cannot be played");
+    const auto near = [&](std::size_t at) {
+        for (std::size_t k = kFrom; k < opening.size(); ++k) {
+            if (std::abs(heard[at + k] - opening[k]) > 2) return false;
+        }
+        return true;
+    };
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + opening.size() <= heard.size(); at += kMixChannels) {
+        if (heard[at + kFrom] == opening[kFrom] && near(at)) starts.push_back(at);
+    }
+    int within = 0;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        const double gap = 1000 * Seconds(starts[k] - starts[k - 1]);
+        if (gap >= 2.5 * gapMs) continue;
+        lowest = std::min(lowest, gap);
+        highest = std::max(highest, gap);
+        if (std::abs(gap - gapMs) <= spreadMs / 2) ++within;
+    }
+    std::printf(
+        "sound %d starts %zu times; %d of them %.1f ms after the one before, give or "
+        "take %.1f; the gaps in a hold from %.1f to %.1f ms\n",
+        sound, starts.size(), within, gapMs, spreadMs / 2, lowest, highest);
+    if (within < count) return Fail("too few starts at the held key's pace");
+    if (highest - lowest > spreadMs) return Fail("the starts' gaps spread too far");
+    return 0;
+}
+
+// The largest step from one frame to the next, on either side, in samples [from, to).
+int LargestStep(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t k = std::max<std::size_t>(from, kMixChannels); k < to && k < samples.size();
+         ++k)
+        most = std::max(most, std::abs(samples[k] - samples[k - kMixChannels]));
+    return most;
+}
+
+int CheckCut(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound,
+             int next) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    const std::vector<std::int16_t> alone = AsMixed(*library, {sound}, kMixRate * 10);
+    const std::vector<std::int16_t> after = AsMixed(*library, {next}, kMixRate / 100);
+    if (alone.empty() || after.empty()) return Fail("the sounds cannot be played");
+    std::size_t first = 0;
+    while (first < heard.size() && heard[first] == 0)
+        ++first;
+    first -= first % kMixChannels;
+    // Where what is heard first leaves the sound alone: the cue.
+    std::size_t cue = 0;
+    while (cue < alone.size() && first + cue < heard.size() &&
+           std::abs(heard[first + cue] - alone[cue]) <= 2)
+        ++cue;
+    cue -= cue % kMixChannels;
+    if (cue == alone.size() || first + cue >= heard.size()) {
+        return Fail("sound " + std::to_string(sound) + " is not stopped in its first 10 s");
+    }
+    constexpr std::size_t kMs = kMixRate / 1000 * kMixChannels;
+    if (first + cue + 10 * kMs > heard.size() || cue + 10 * kMs > alone.size()) {
+        return Fail("the output ends at the cue");
+    }
+    // What is heard less NEXT, which starts at the cue (to a frame or two): SOUND fading out.
+    std::vector<std::int16_t> fading;
+    double best = HUGE_VAL;
+    for (int shift = -2; shift <= 2; ++shift) {
+        std::vector<std::int16_t> rest(
+            heard.begin() + static_cast<std::ptrdiff_t>(first + cue),
+            heard.begin() + static_cast<std::ptrdiff_t>(first + cue + 10 * kMs));
+        for (std::size_t k = 0; k < rest.size(); ++k) {
+            const auto at = static_cast<std::ptrdiff_t>(k) - shift * kMixChannels;
+            if (at >= 0 && static_cast<std::size_t>(at) < after.size()) {
+                rest[k] = static_cast<std::int16_t>(rest[k] - after[static_cast<std::size_t>(at)]);
+            }
+        }
+        // From 5 ms on, SOUND has faded out: nothing should be left.
+        double left = 0;
+        for (std::size_t k = 5 * kMs; k < rest.size(); ++k)
+            left += static_cast<double>(rest[k]) * rest[k];
+        if (left < best) {
+            best = left;
+            fading = std::move(rest);
+        }
+    }
+    // Against SOUND alone: its level and largest step within 5 ms of the cue.
+    const std::size_t from = cue > 5 * kMs ? cue - 5 * kMs : 0;
+    int level = 0;
+    for (std::size_t k = from; k < cue + 5 * kMs; ++k)
+        level = std::max(level, std::abs(int{alone[k]}));
+    const int around = LargestStep(alone, from, cue + 5 * kMs);
+    // Joined to what SOUND played before the cue.
+    fading.insert(fading.begin(), heard.begin() + static_cast<std::ptrdiff_t>(first + cue - kMs),
+                  heard.begin() + static_cast<std::ptrdiff_t>(first + cue));
+    const int step = LargestStep(fading, kMixChannels, fading.size());
+    // Its first millisecond after the cue, still heard: faded, not cut.
+    double kept = 0;
+    double was = 0;
+    for (std::size_t k = 0; k < kMs; ++k) {
+        kept += static_cast<double>(fading[kMs + k]) * fading[kMs + k];
+        was += static_cast<double>(alone[cue + k]) * alone[cue + k];
+    }
+    const double keptDb = 10 * std::log10(std::max(kept, 1.0) / std::max(was, 1.0));
+    std::printf(
+        "sound %d stopped at %.3f s at a peak level of %d: its largest step as it stops "
+        "%d against %d around it; its first millisecond after the cue at %.1f dB\n",
+        sound, Seconds(cue), level, step, around, keptDb);
+    if (level < 2068) return Fail("the sound is not loud (-24 dBFS) where it stops");
+    if (step > around) return Fail("a step larger than the sound's own: a click");
+    if (keptDb < -3) return Fail("the sound was cut, not faded out");
+    return 0;
 }
 
 int CheckPeaks(const std::vector<std::int16_t>& heard) {
@@ -313,12 +448,16 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
           (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
+          (command == "intervals" && argc == 8) || (command == "cut" && argc == 6) ||
           (command == "no-louder" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check peaks RAW\n"
                      "       plimbo-audio-check stack RAW LIBRARY SOUND...\n"
                      "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n"
+                     "       plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT "
+                     "SPREAD_MS\n"
+                     "       plimbo-audio-check cut RAW LIBRARY SOUND NEXT\n"
                      "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
     }
@@ -329,6 +468,11 @@ int main(int argc, char** argv) {
     const auto heard = ReadRaw(argv[2]);
     if (!heard) return Fail(std::string(argv[2]) + ": cannot read it");
     if (command == "music") return CheckMusic(*heard, argv[3], std::atoi(argv[4]));
+    if (command == "intervals") {
+        return CheckIntervals(*heard, argv[3], std::atoi(argv[4]), std::atof(argv[5]),
+                              std::atoi(argv[6]), std::atof(argv[7]));
+    }
+    if (command == "cut") return CheckCut(*heard, argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
     if (command == "stack") {
         std::vector<int> sounds;

@@ -49,5 +49,7 @@ PLIMBO_TEST_PACKAGES+=(x11-xserver-utils)
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
 # The kerning test's oracle, HarfBuzz: linked into that test alone, never into the game.
 PLIMBO_TEST_PACKAGES+=(libharfbuzz-dev)
+# A real sound server for the sound's window test and benchmark, with its recorder.
+PLIMBO_TEST_PACKAGES+=(pulseaudio pulseaudio-utils)
 # The Debian packages' checkers, and a manual page reader to render theirs.
 PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db)

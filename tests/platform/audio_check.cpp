@@ -17,6 +17,8 @@
 //                                                COUNT times; prints how late each start falls
 //                                                on the bar grid of BAR seconds that the start
 //                                                before it sets, and their mean
+//   plimbo-audio-check heard RAW LIBRARY SOUND...  each SOUND starts in RAW somewhere, as the
+//                                                mixer plays it (its frames from 5 to 10 ms)
 //   plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT SPREAD_MS
 //                                                SOUND, started again and again GAP_MS
 //                                                apart (a held key), is heard at least COUNT
@@ -168,26 +170,52 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
                 " s of output");
 }
 
-int CheckIntervals(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
-                   int sound, double gapMs, int count, double spreadMs) {
-    const auto library = Load(libraryPath);
-    if (!library) return 1;
-    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
-    // A start is known by the sound's frames from 5 to 10 ms, heard as the mixer plays them
-    // alone: before them the sound started before it fades out over it.
+// Where SOUND starts in `heard`: its frames from 5 to 10 ms as the mixer plays them alone,
+// give or take 2 (before them a sound started before it may still be fading out).
+std::vector<std::size_t> Starts(const std::vector<std::int16_t>& heard,
+                                const plimbo::TDGCSoundLib& library, int sound) {
     constexpr std::size_t kFrom = kMixRate / 200 * kMixChannels;
-    const std::vector<std::int16_t> opening = AsMixed(*library, {sound}, kMixRate / 100);
-    if (opening.empty()) return Fail("the sound cannot be played");
+    const std::vector<std::int16_t> opening = AsMixed(library, {sound}, kMixRate / 100);
+    std::vector<std::size_t> starts;
+    if (opening.empty()) return starts;
     const auto near = [&](std::size_t at) {
         for (std::size_t k = kFrom; k < opening.size(); ++k) {
             if (std::abs(heard[at + k] - opening[k]) > 2) return false;
         }
         return true;
     };
-    std::vector<std::size_t> starts;
     for (std::size_t at = 0; at + opening.size() <= heard.size(); at += kMixChannels) {
         if (heard[at + kFrom] == opening[kFrom] && near(at)) starts.push_back(at);
     }
+    return starts;
+}
+
+int CheckHeard(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+               const std::vector<int>& sounds) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    int missing = 0;
+    for (const int sound : sounds) {
+        if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+        const std::vector<std::size_t> starts = Starts(heard, *library, sound);
+        if (starts.empty()) {
+            std::printf("sound %d is not heard\n", sound);
+            ++missing;
+        } else {
+            std::printf("sound %d is heard %zu times, first at %.3f s\n", sound, starts.size(),
+                        Seconds(starts.front()));
+        }
+    }
+    if (missing > 0) return Fail(std::to_string(missing) + " of the sounds not heard");
+    return 0;
+}
+
+int CheckIntervals(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                   int sound, double gapMs, int count, double spreadMs) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    const std::vector<std::size_t> starts = Starts(heard, *library, sound);
     int within = 0;
     double lowest = HUGE_VAL;
     double highest = -HUGE_VAL;
@@ -448,8 +476,8 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
           (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
-          (command == "intervals" && argc == 8) || (command == "cut" && argc == 6) ||
-          (command == "no-louder" && argc == 5))) {
+          (command == "intervals" && argc == 8) || (command == "heard" && argc >= 5) ||
+          (command == "cut" && argc == 6) || (command == "no-louder" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check peaks RAW\n"
@@ -457,6 +485,7 @@ int main(int argc, char** argv) {
                      "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n"
                      "       plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT "
                      "SPREAD_MS\n"
+                     "       plimbo-audio-check heard RAW LIBRARY SOUND...\n"
                      "       plimbo-audio-check cut RAW LIBRARY SOUND NEXT\n"
                      "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
@@ -474,6 +503,12 @@ int main(int argc, char** argv) {
     }
     if (command == "cut") return CheckCut(*heard, argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
+    if (command == "heard") {
+        std::vector<int> sounds;
+        for (int k = 4; k < argc; ++k)
+            sounds.push_back(std::atoi(argv[k]));
+        return CheckHeard(*heard, argv[3], sounds);
+    }
     if (command == "stack") {
         std::vector<int> sounds;
         for (int k = 4; k < argc; ++k)

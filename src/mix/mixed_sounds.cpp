@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "sound/cues.h"
+
 namespace plimbo::mix {
 
 std::int64_t SteadyNanoseconds() {
@@ -111,6 +113,9 @@ bool MixedSounds::Prepare(const std::vector<TSoundRecord>& sounds) {
             voices.push_back(PendingVoice(sounds[k]));
             toConvert.emplace_back(k, sounds[k]);  // shares the samples: no copy
         }
+        const auto cue = static_cast<TCue>(k);
+        voices.back().ducks = IsJingle(cue);
+        voices.back().ducked = IsEffect(cue);
     }
     Locked([&] {
         mixer_.SetVoices(std::move(voices));

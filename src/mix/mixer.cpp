@@ -44,10 +44,12 @@ void Mixer::LeaveTail(const Voice& voice) {
     tail.done = 0;
     std::fill_n(tail.frames.begin(), tail.length * kMixChannels, 0.0f);
     Peek(voice, tail.length, tail.frames.data());
-    // Where it was fading in, it fades out from the gain it had reached.
+    // Where it was fading in, it fades out from the gain it had reached; ducked, from the
+    // duck's.
     const std::size_t in = voice.fadeIn;
+    const float duck = voice.ducked ? duck_ : 1.0f;
     for (std::size_t k = 0; k < tail.length; ++k) {
-        const float gain = fade_[k] * (k < in ? fade_[in - 1 - k] : 1.0f);
+        const float gain = fade_[k] * (k < in ? fade_[in - 1 - k] : 1.0f) * duck;
         tail.frames[2 * k] *= gain;
         tail.frames[2 * k + 1] *= gain;
     }
@@ -208,10 +210,44 @@ void Mixer::MixSpan(std::size_t from, std::size_t to) {
             sum[k] += in[k];
         tail.done += n;
     }
+    // The ducked voices give way for as long as a voice that ducks has frames to play.
+    std::size_t ducking = 0;
+    for (const Voice& voice : voices_) {
+        if (voice.ducks && voice.playing && voice.ready) {
+            ducking = std::max(ducking, voice.Frames() - voice.position);
+        }
+    }
+    // Mostly nothing is ducked, and every voice is added straight into the sum.
+    const bool steady = duck_ == 1.0f && ducking == 0;
     for (Voice& voice : voices_) {
-        if (!voice.playing || !voice.ready) continue;
+        if (!voice.playing || !voice.ready || (voice.ducked && !steady)) continue;
         Add(voice, std::min(frames, voice.Frames() - voice.position), sum);
         if (voice.position >= voice.Frames()) voice.playing = false;
+    }
+    if (steady) return;
+    // The ducked voices a chunk at a time, each through the duck's gain as it moves.
+    for (std::size_t done = 0; done < frames; done += kChunkFrames) {
+        const std::size_t chunk = std::min(kChunkFrames, frames - done);
+        for (std::size_t k = 0; k < chunk; ++k) {
+            if (done + k < ducking) {
+                duck_ = std::max(kDuckGain, duck_ - kDuckFall);
+            } else {
+                duck_ = std::min(1.0f, duck_ + kDuckRise);
+            }
+            duckGains_[k] = duck_;
+        }
+        for (Voice& voice : voices_) {
+            if (!voice.playing || !voice.ready || !voice.ducked) continue;
+            const std::size_t n = std::min(chunk, voice.Frames() - voice.position);
+            std::fill_n(ducked_.begin(), n * kMixChannels, 0.0f);
+            Add(voice, n, ducked_.data());
+            float* const into = sum + kMixChannels * done;
+            for (std::size_t k = 0; k < n; ++k) {
+                into[2 * k] += ducked_[2 * k] * duckGains_[k];
+                into[2 * k + 1] += ducked_[2 * k + 1] * duckGains_[k];
+            }
+            if (voice.position >= voice.Frames()) voice.playing = false;
+        }
     }
 }
 

@@ -46,6 +46,11 @@ class Mixer {
 
     // 4 ms: no click, and short enough that a stop still sounds like one.
     static constexpr std::size_t kFadeFrames = 176;
+    // The ducked voices' gain while a voice that ducks sounds (-9 dB); it falls to it in 10 ms
+    // and comes back in 150 ms once none does.
+    static constexpr float kDuckGain = 0.354813f;
+    static constexpr float kDuckFall = (1 - kDuckGain) / (kMixRate / 100);
+    static constexpr float kDuckRise = (1 - kDuckGain) / (kMixRate * 15 / 100);
 
   private:
     // What a stopped or rewound voice still had to play, faded out: mixed on by itself.
@@ -88,6 +93,9 @@ class Mixer {
     std::array<float, kFadeFrames> fade_{};  // falling from 1 to 0; rising read backwards
     std::array<float, kFadeFrames * kMixChannels> faded_{};
     std::array<Tail, kTails> tails_{};
+    float duck_ = 1.0f;  // the ducked voices' gain, as the last frame mixed had it
+    std::array<float, kChunkFrames> duckGains_{};
+    std::array<float, kChunkFrames * kMixChannels> ducked_{};
     std::size_t nextTail_ = 0;
     Limiter limiter_;
 };

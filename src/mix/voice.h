@@ -38,6 +38,9 @@ struct Voice {
     bool ready = true;
     float left = 1.0f;
     float right = 1.0f;
+    // While a voice that ducks sounds, those that are ducked are lowered (Mixer::kDuckGain).
+    bool ducks = false;
+    bool ducked = false;
 
     // Its length in frames. Here rather than in voice.cpp: the mix asks it of every voice in
     // every buffer.

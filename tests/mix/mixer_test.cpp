@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -218,6 +219,30 @@ TEST(MixerFades, PlayGoesOnWithAFadeInThatMeetsTheStopsFadeOut) {
     EXPECT_LT(again[kLate], 10);
     EXPECT_LE(LargestStep(again), 10000 * 2 / Mixer::kFadeFrames);
     EXPECT_EQ(again[kLate + Mixer::kFadeFrames], 10000);
+}
+
+TEST(MixerDucking, WhileAJingleSoundsTheEffectsGiveWayAndComeBackAfter) {
+    // An effect all along, and a jingle from frame 1000 to 5000.
+    Mixer mixer;
+    std::vector<Voice> voices = {VoiceOf(Flat16(20000, 10000)), VoiceOf(Flat16(4000, 1000))};
+    voices[0].ducked = true;
+    voices[1].ducks = true;
+    mixer.SetVoices(std::move(voices));
+    mixer.Play(0);
+    std::vector<std::int16_t> out((kLate + 16000) * kMixChannels);
+    const TimedCue cue{1000, TimedCue::Kind::kPlay, 1};
+    mixer.Mix(out.data(), kLate + 16000, {&cue, 1});
+    const std::vector<int> left = LeftOf(out);
+    const auto at = [&](std::size_t frame) { return left[kLate + frame]; };
+    const int ducked = static_cast<int>(std::lround(10000 * Mixer::kDuckGain));
+    EXPECT_EQ(at(999), 10000) << "not lowered before the jingle";
+    EXPECT_NEAR(at(1000 + 441), 1000 + ducked, 1) << "lowered within 10 ms";
+    EXPECT_NEAR(at(4999), 1000 + ducked, 1) << "and held while it sounds";
+    EXPECT_GT(at(5000 + 3000), ducked) << "coming back";
+    EXPECT_LT(at(5000 + 3000), 10000);
+    EXPECT_EQ(at(5000 + 6615), 10000) << "back within 150 ms";
+    EXPECT_LE(LargestStep({left.begin() + kLate + 1001, left.begin() + kLate + 4999}), 20)
+        << "smoothly";
 }
 
 TEST(MixerCues, ACueInTheBufferTakesEffectAtItsFrame) {

@@ -32,20 +32,28 @@
 //                                                a cue stops it and starts NEXT: less NEXT,
 //                                                RAW there fades out over a few ms, with no
 //                                                step larger than SOUND's largest within 5 ms
+//   plimbo-audio-check momentary RAW LIBRARY SOUND
+//                                                no moment of RAW (its momentary loudness,
+//                                                400 ms, every 100 ms) is more than 1 LU
+//                                                louder than the loudest of SOUND played alone
 //   plimbo-audio-check no-louder RAW LIBRARY SOUND
 //                                                no tenth of a second of RAW is louder (RMS)
 //                                                than the loudest of SOUND, played whole,
 //                                                and no sample passes its peak
 //
 // Prints what it found; exits with 1 and the reason when the check fails.
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mix/mixer.h"
@@ -318,6 +326,48 @@ int CheckCut(const std::vector<std::int16_t>& heard, const std::string& libraryP
     return 0;
 }
 
+// The loudest momentary loudness of stereo samples (EBU R128: 400 ms, every 100 ms), in LUFS,
+// and the sample where its 400 ms end.
+std::pair<double, std::size_t> LoudestMoment(const std::vector<std::int16_t>& samples) {
+    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
+        ebur128_init(kMixChannels, kMixRate, EBUR128_MODE_M),
+        [](ebur128_state* s) { ebur128_destroy(&s); });
+    constexpr std::size_t kStep = kMixRate / 10;
+    double loudest = -HUGE_VAL;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k + kStep * kMixChannels <= samples.size(); k += kStep * kMixChannels) {
+        ebur128_add_frames_short(meter.get(), samples.data() + k, kStep);
+        double loudness = -HUGE_VAL;
+        if (k >= 3 * kStep * kMixChannels &&
+            ebur128_loudness_momentary(meter.get(), &loudness) == EBUR128_SUCCESS &&
+            loudness > loudest) {
+            loudest = loudness;
+            at = k + kStep * kMixChannels;
+        }
+    }
+    return {loudest, at};
+}
+
+int CheckMomentary(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                   int sound) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    // The sound alone with 0.4 s of silence before it, so that every 400 ms of it are weighed.
+    std::vector<std::int16_t> alone(kMixRate * 4 / 10 * kMixChannels, 0);
+    const std::vector<std::int16_t> played =
+        AsMixed(*library, {sound}, FramesOf(*library, sound) + kMixRate / 2);
+    alone.insert(alone.end(), played.begin(), played.end());
+    const auto [reward, rewardAt] = LoudestMoment(alone);
+    const auto [loudest, at] = LoudestMoment(heard);
+    std::printf(
+        "the loudest moment of %.1f s of output %.1f LUFS, the 400 ms to %.1f s; sound "
+        "%d alone at its loudest %.1f LUFS\n",
+        Seconds(heard.size()), loudest, Seconds(at), sound, reward);
+    if (loudest > reward + 1) return Fail("a moment more than 1 LU louder than the reward");
+    return 0;
+}
+
 int CheckPeaks(const std::vector<std::int16_t>& heard) {
     const double peak = plimbo::testing::TruePeakDbtp(heard, kMixChannels);
     std::printf("%.1f s of output, its true peak %.2f dBTP\n", Seconds(heard.size()), peak);
@@ -476,8 +526,9 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
           (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
-          (command == "intervals" && argc == 8) || (command == "heard" && argc >= 5) ||
-          (command == "cut" && argc == 6) || (command == "no-louder" && argc == 5))) {
+          (command == "intervals" && argc == 8) || (command == "momentary" && argc == 5) ||
+          (command == "heard" && argc >= 5) || (command == "cut" && argc == 6) ||
+          (command == "no-louder" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check peaks RAW\n"
@@ -487,6 +538,7 @@ int main(int argc, char** argv) {
                      "SPREAD_MS\n"
                      "       plimbo-audio-check heard RAW LIBRARY SOUND...\n"
                      "       plimbo-audio-check cut RAW LIBRARY SOUND NEXT\n"
+                     "       plimbo-audio-check momentary RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
     }
@@ -502,6 +554,7 @@ int main(int argc, char** argv) {
                               std::atoi(argv[6]), std::atof(argv[7]));
     }
     if (command == "cut") return CheckCut(*heard, argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (command == "momentary") return CheckMomentary(*heard, argv[3], std::atoi(argv[4]));
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
     if (command == "heard") {
         std::vector<int> sounds;

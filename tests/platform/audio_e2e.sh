@@ -4,7 +4,8 @@
 #   - A minute of the menu holds the menu music: the first sound heard is the first second of
 #     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
 #   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
-#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it).
+#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it),
+#     and none of its moments is more than 1 LU louder than a row chime at its loudest.
 #   - F1 in the loud part of the menu music fades it out: no step larger than its own.
 #   - A held shift at the X server's repeat of 40 a second is heard at its keys' even pace.
 #   - The library written over in place with noise while the menu music plays (a copy over
@@ -86,6 +87,9 @@ burst() {
 for_a_minute "$work/play.raw" burst "$started"
 quit_game
 "$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
+# Its start (the fanfare, on which the first piece lands) and its rows: no moment louder than
+# a row chime's loudest by more than 1 LU.
+"$check" momentary "$work/play.raw" "$library" 1 || fail "a moment of play stepped on the rewards"
 
 echo "== F1 in the loud part of the menu music"
 # In real time: 4.1 s of the music are heard, where it swells to its loudest in its first

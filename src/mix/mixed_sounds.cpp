@@ -43,15 +43,16 @@ void MixedSounds::Fill(std::int16_t* out, std::size_t frames) {
     const std::int64_t now = clock_();
     const std::int64_t length = static_cast<std::int64_t>(frames) * 1'000'000'000 / kMixRate;
     const std::lock_guard<std::mutex> lock(mutex_);
-    // A device asks for buffers one length apart, each a little early or late, sometimes a
-    // few at once. The buffer starts where the last one ended, drawn back a little each time
-    // towards the moment it is asked for: never before that moment, and never more than a
-    // buffer after it.
+    // A device plays its buffers one after another at its own steady pace, but asks for each
+    // a little early or late, sometimes a few at once. So the buffer starts where the last one
+    // ended, drawn a sixteenth of the way towards the moment it is asked for (the device's
+    // clock, and this one, drift apart slowly); the lateness of one request does not move
+    // the cues. Never more than a buffer before or after that moment.
     if (bufferStart_ < 0) {
         bufferStart_ = now;
     } else {
-        bufferStart_ =
-            std::clamp(bufferStart_ + bufferLength_ - bufferLength_ / 32, now, now + length);
+        const std::int64_t ended = bufferStart_ + bufferLength_;
+        bufferStart_ = std::clamp(ended + (now - ended) / 16, now - length, now + length);
     }
     bufferLength_ = length;
     // A cue is heard a buffer's length after it was given: a cue given as the buffer before

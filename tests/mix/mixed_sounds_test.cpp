@@ -141,8 +141,9 @@ TEST(MixedSounds, InABurstOfBuffersACueIsHeardABuffersTimeAfterItWasGiven) {
     std::vector<std::int16_t> out(441 * kMixChannels);
     sounds.Fill(out.data(), 441);
     // Two buffers of 10 ms asked for at once, at 10 ms, a cue given between them: the second
-    // starts where the first ends, less a thirty-second drawn back (9.6875 ms later), and the
-    // cue is heard 10 ms after it was given, 0.3125 ms (13.8 frames) into it.
+    // starts where the first ends, drawn a sixteenth of the way back to the moment it is asked
+    // for (19.375 ms), and the cue is heard 10 ms after it was given, 0.625 ms (27.6 frames)
+    // into it.
     now = 10'000'000;
     sounds.Fill(out.data(), 441);
     sounds.Play(0);
@@ -150,7 +151,7 @@ TEST(MixedSounds, InABurstOfBuffersACueIsHeardABuffersTimeAfterItWasGiven) {
     std::size_t first = 0;
     while (first < out.size() && out[first] == 0)
         ++first;
-    EXPECT_EQ(first / 2, 13 + Limiter::kDelayFrames);
+    EXPECT_EQ(first / 2, 27 + Limiter::kDelayFrames);
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ cp "$library" "$work/run/dat/plimbo.sdl"
 readonly bytes_per_second=$((44100 * 2 * 2))
 
 # Starts the game writing its sound to $1 and waits for its window. The disk driver waits $2
-# ms after each buffer of 441 frames (default 2; 10 is real time).
+# ms after each buffer of 662 frames (default 3; 15 is real time).
 start_game() {
-    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-2}"
+    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-3}"
     within 30 find_window || fail "no window named Plimbo within 30 s"
 }
 
@@ -67,7 +67,7 @@ for_a_minute() {
 }
 
 echo "== A minute of the menu"
-start_game "$work/menu.raw" 10
+start_game "$work/menu.raw" 15
 for_a_minute "$work/menu.raw" "sleep 0.2" 0
 quit_game
 "$check" music "$work/menu.raw" "$library" 10 || fail "the menu music is not what was heard"
@@ -87,29 +87,30 @@ burst() {
 for_a_minute "$work/play.raw" burst "$started"
 quit_game
 "$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
-# Its start (the fanfare, on which the first piece lands) and its rows: no moment louder than
-# a row chime's loudest by more than 1 LU.
+# Its rows: no moment louder than a row chime's loudest by more than 1 LU.
 "$check" momentary "$work/play.raw" "$library" 1 || fail "a moment of play stepped on the rewards"
 
 echo "== F1 in the loud part of the menu music"
 # In real time: 4.1 s of the music are heard, where it swells to its loudest in its first
 # seconds (peaks of -14 dBFS); the game started by F1 then stops it (and starts the fanfare):
-# faded out, not cut.
-start_game "$work/f1.raw" 10
+# faded out, not cut. The game's first piece lands on the fanfare, which the landing and the
+# row chime give way to: no moment louder than a row chime's loudest by more than 1 LU.
+start_game "$work/f1.raw" 15
 until (($(bytes "$work/f1.raw") >= bytes_per_second * 41 / 10)); do
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
 done
 xdotool key F1
-sleep 0.5
+sleep 2.5
 quit_game
 "$check" cut "$work/f1.raw" "$library" 10 2 || fail "F1 cut the menu music with a click"
+"$check" momentary "$work/f1.raw" "$library" 1 || fail "the game's start stepped on the rewards"
 
 echo "== A held shift, at the X server's repeat of 40 a second"
 # In real time, as a player hears it. After the start fanfare, the piece is held to one wall
 # and then the other: each hold shifts it some eight times 25 ms apart, with nothing else
 # sounding, and each shift's tick is heard 25 ms after the one before, not on the buffers.
 xset r rate 250 40
-start_game "$work/held.raw" 10
+start_game "$work/held.raw" 15
 xdotool key F1
 sleep 2.2
 for _ in 1 2 3; do

@@ -10,13 +10,16 @@ namespace plimbo::platform {
 
 namespace {
 
-// 441 frames, 10 ms at 44.1 kHz. Each cue is heard one buffer after it was given, at its own
-// frame (mix::MixedSounds), so the buffer sets the delay and not the pace: through a sound
-// server holding one buffer, a key is heard some 10 to 20 ms after it is pressed. A whole
-// number of milliseconds, so that SDL's disk and dummy drivers, which wait in milliseconds,
-// ask at the pace of a sound card. Shorter buffers wake the device's thread (and the sound
-// server) more often for the same work.
-constexpr int kBufferFrames = 441;
+// 662 frames, 15 ms at 44.1 kHz. Each cue is heard one buffer after it was given, at its own
+// frame (mix::MixedSounds), so the buffer sets the delay and not the pace. Measured here
+// (bench/pulse.sh, bench/run.sh): through PulseAudio the server gives the game's stream 13 to
+// 14 ms (10 ms at 441 frames, 20 ms at 882, 21 to 23 ms at 1024); on the menu, the process
+// spends 0.3 to 0.6% of a core with SDL's dummy driver (0.3 to 0.5% at 1024 frames, 0.5 to
+// 0.8% at 441): each buffer is a few microseconds of mixing, but waking the device's thread
+// for it costs ten times that (docs/sound_timing.md has the figures). Whole milliseconds,
+// within a hundredth: SDL's disk and dummy drivers, which wait in milliseconds, then ask at
+// the pace of a sound card.
+constexpr int kBufferFrames = 662;
 
 }  // namespace
 

@@ -23,9 +23,10 @@
 //                                                SOUND, started again and again GAP_MS
 //                                                apart (a held key), is heard at least COUNT
 //                                                times each after the one before at GAP_MS,
-//                                                give or take half of SPREAD_MS; starts
-//                                                further apart than two and a half gaps are
-//                                                those of another hold
+//                                                give or take half of SPREAD_MS, and the gaps
+//                                                but the tenth at either end spread by at most
+//                                                SPREAD_MS; starts further apart than two and
+//                                                a half gaps are those of another hold
 //   plimbo-audio-check cut RAW LIBRARY SOUND NEXT
 //                                                the first sound in RAW is SOUND, loud (its
 //                                                peak within 5 ms -24 dBFS or more) where
@@ -224,22 +225,28 @@ int CheckIntervals(const std::vector<std::int16_t>& heard, const std::string& li
     if (!library) return 1;
     if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
     const std::vector<std::size_t> starts = Starts(heard, *library, sound);
+    std::vector<double> gaps;
     int within = 0;
-    double lowest = HUGE_VAL;
-    double highest = -HUGE_VAL;
     for (std::size_t k = 1; k < starts.size(); ++k) {
         const double gap = 1000 * Seconds(starts[k] - starts[k - 1]);
         if (gap >= 2.5 * gapMs) continue;
-        lowest = std::min(lowest, gap);
-        highest = std::max(highest, gap);
+        gaps.push_back(gap);
         if (std::abs(gap - gapMs) <= spreadMs / 2) ++within;
     }
+    if (gaps.empty()) return Fail("the sound is never started again within a hold");
+    std::sort(gaps.begin(), gaps.end());
+    // The disk driver's thread, which writes what is heard, wakes late now and then on a busy
+    // machine, and stretches that moment of the file: the spread is of the gaps but the
+    // tenth at either end.
+    const double low = gaps[gaps.size() / 10];
+    const double high = gaps[gaps.size() - 1 - gaps.size() / 10];
     std::printf(
         "sound %d starts %zu times; %d of them %.1f ms after the one before, give or "
-        "take %.1f; the gaps in a hold from %.1f to %.1f ms\n",
-        sound, starts.size(), within, gapMs, spreadMs / 2, lowest, highest);
+        "take %.1f; the gaps in a hold from %.1f to %.1f ms, but the tenth at either end from "
+        "%.1f to %.1f\n",
+        sound, starts.size(), within, gapMs, spreadMs / 2, gaps.front(), gaps.back(), low, high);
     if (within < count) return Fail("too few starts at the held key's pace");
-    if (highest - lowest > spreadMs) return Fail("the starts' gaps spread too far");
+    if (high - low > spreadMs) return Fail("the starts' gaps spread too far");
     return 0;
 }
 

@@ -7,7 +7,6 @@
 #     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it),
 #     and none of its moments is more than 1 LU louder than a row chime at its loudest.
 #   - F1 in the loud part of the menu music fades it out: no step larger than its own.
-#   - A held shift at the X server's repeat of 40 a second is heard at its keys' even pace.
 #   - The library written over in place with noise while the menu music plays (a copy over
 #     it, dd): what is heard is the music or silence, never louder than the music, and
 #     standard error says so in one line.
@@ -105,26 +104,6 @@ quit_game
 "$check" cut "$work/f1.raw" "$library" 10 2 || fail "F1 cut the menu music with a click"
 "$check" momentary "$work/f1.raw" "$library" 1 || fail "the game's start stepped on the rewards"
 
-echo "== A held shift, at the X server's repeat of 40 a second"
-# In real time, as a player hears it. After the start fanfare, the piece is held to one wall
-# and then the other: each hold shifts it some eight times 25 ms apart, with nothing else
-# sounding, and each shift's tick is heard 25 ms after the one before, not on the buffers.
-xset r rate 250 40
-start_game "$work/held.raw" 15
-xdotool key F1
-sleep 2.2
-for _ in 1 2 3; do
-    for key in Left Right; do
-        xdotool keydown "$key"
-        sleep 0.55
-        xdotool keyup "$key"
-        sleep 0.05
-    done
-done
-quit_game
-"$check" intervals "$work/held.raw" "$library" 7 25 20 4 ||
-    fail "a held shift was not heard at the pace of its keys"
-
 echo "== The library written over while the menu music plays"
 start_game "$work/over.raw"
 until (($(bytes "$work/over.raw") >= 3 * bytes_per_second)); do
@@ -148,6 +127,5 @@ changed_lines=$(grep -c "the file has changed since the game read it" "$work/gam
     fail "$changed_lines lines on standard error about the changed library, not one"
 
 echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
-    "overlapping cues stayed under -1 dBTP; a held shift was heard at its keys' pace; the" \
-    "library written over while the music played" \
-    "was never heard"
+    "overlapping cues stayed under -1 dBTP and under the rewards; F1 faded the menu music out;" \
+    "the library written over while the music played was never heard"

@@ -45,6 +45,8 @@ PLIMBO_TEST_PACKAGES+=(python3)
 PLIMBO_TEST_PACKAGES+=(libxdamage-dev libxext-dev libxtst-dev)
 # The kerning test's oracle, HarfBuzz: linked into that test alone, never into the game.
 PLIMBO_TEST_PACKAGES+=(libharfbuzz-dev)
+# A real sound server for the sound's window test and benchmark, with its recorder.
+PLIMBO_TEST_PACKAGES+=(pulseaudio pulseaudio-utils)
 # The Debian packages' checkers, a manual page reader to render theirs, and a reader of the
 # copyright format.
 PLIMBO_TEST_PACKAGES+=(lintian desktop-file-utils appstream man-db python3-debian)

@@ -81,12 +81,11 @@ constant(src/mix/limiter.h kReach reach)
 math(EXPR delay "${fall} + ${reach} + ${reach} - 1")
 said(docs/sound.md "looks 1\\.4 ms ahead \\(${delay} frames\\)" "the limiter's ${delay} frames")
 
-# The audio device's buffer, in frames and the milliseconds from the key to the speaker:
-# mixed into the next buffer, behind one more that the sound server holds.
+# The audio device's buffer, in frames and the milliseconds from the key to the speaker: each
+# cue mixed in one buffer after its moment.
 constant(src/platform/audio/sdl_audio.cpp kBufferFrames buffer)
 math(EXPR one "${buffer} * 1000 / 44100")
-math(EXPR two "${buffer} * 2000 / 44100")
 said(docs/sound.md "takes ${buffer}-frame buffers \\(${one} ms" "the device's ${buffer}-frame buffer")
-said(docs/sound.md "speaker ${one} to ${two} ms after" "a cue's ${one} to ${two} ms")
+said(docs/sound.md "speaker ${one} ms after" "a cue's ${one} ms")
 
 message(STATUS "The documents' ${checked} paths and their figures hold")

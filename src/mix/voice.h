@@ -33,10 +33,14 @@ struct Voice {
 
     std::size_t position = 0;  // frames played, at the mixing rate
     bool playing = false;
+    std::size_t fadeIn = 0;  // frames left of a fade-in, when it goes on mid-sound
     // The samples are there; until then the voice keeps its cues but sounds nothing.
     bool ready = true;
     float left = 1.0f;
     float right = 1.0f;
+    // While a voice that ducks sounds, those that are ducked are lowered (Mixer::kDuckGain).
+    bool ducks = false;
+    bool ducked = false;
 
     // Its length in frames. Here rather than in voice.cpp: the mix asks it of every voice in
     // every buffer.

@@ -19,6 +19,28 @@ enum class TCue : int {
     GameOver = 11,   // the game-over tune
 };
 
+// The jingles: a new game, and a result that enters the table or does not. While one sounds,
+// the effects give way to it, so that a reward is never stepped on (the first piece of a game
+// lands on the start fanfare).
+constexpr bool IsJingle(TCue cue) {
+    return cue == TCue::Start || cue == TCue::Entered || cue == TCue::NotEntered;
+}
+
+// The effects: the cues of play, which give way to the jingles.
+constexpr bool IsEffect(TCue cue) {
+    switch (cue) {
+        case TCue::Turn:
+        case TCue::Row:
+        case TCue::Land:
+        case TCue::Bite:
+        case TCue::Drop:
+        case TCue::Shift:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The sound number of a cue.
 constexpr int SoundOf(TCue cue) {
     return static_cast<int>(cue);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -123,7 +124,7 @@ TEST_F(MixerTest, StopKeepsThePositionAndPlayGoesOnFromIt) {
     mixer.Play(0);
     Mix(30);
     mixer.Stop(0);
-    Mix(kLate);  // what was mixed before the stop comes out
+    Mix(kLate + Mixer::kFadeFrames);  // what was mixed before the stop comes out, and its fade
     EXPECT_EQ(Mix(10), std::vector<std::int16_t>(20, 0));
     EXPECT_EQ(First().position, 30u);
     mixer.Play(0);
@@ -148,6 +149,113 @@ TEST_F(MixerTest, PlayAfterTheEndStartsAgainAndRestartRewinds) {
     mixer.Stop(0);
     mixer.Restart(0);
     EXPECT_TRUE(First().playing);
+}
+
+// The left side of interleaved frames.
+std::vector<int> LeftOf(const std::vector<std::int16_t>& out) {
+    std::vector<int> left;
+    for (std::size_t k = 0; k < out.size(); k += kMixChannels)
+        left.push_back(out[k]);
+    return left;
+}
+
+// The largest change from one frame to the next.
+int LargestStep(const std::vector<int>& side) {
+    int most = 0;
+    for (std::size_t k = 1; k < side.size(); ++k)
+        most = std::max(most, std::abs(side[k] - side[k - 1]));
+    return most;
+}
+
+TEST(MixerFades, AStopOrARewindMidSoundFadesOutInsteadOfCutting) {
+    constexpr std::size_t kAt = 500;  // the cue's frame
+    constexpr std::size_t kFade = Mixer::kFadeFrames;
+    // A steady loud sound, stopped or rewound mid-way; without a fade each is a step of 10000.
+    for (const TimedCue::Kind kind : {TimedCue::Kind::kStop, TimedCue::Kind::kRestart}) {
+        Mixer mixer;
+        mixer.SetVoices({VoiceOf(Flat16(4000, 10000))});
+        mixer.Play(0);
+        std::vector<std::int16_t> out((kLate + 2000) * kMixChannels);
+        const TimedCue cue{kAt, kind, 0};
+        mixer.Mix(out.data(), kLate + 2000, {&cue, 1});
+        const std::vector<int> left = LeftOf(out);
+        const std::vector<int> after(left.begin() + kLate + kAt, left.end());
+        // The raised cosine's steepest step: pi / 2 of the level over the fade.
+        EXPECT_LE(LargestStep(after), 10000 * 2 / kFade);
+        if (kind == TimedCue::Kind::kStop) {
+            EXPECT_GE(after.front(), 9990) << "the fade starts at the cue";
+            EXPECT_LT(after[kFade - 2], 10);
+            EXPECT_EQ(*std::max_element(after.begin() + kFade, after.end()), 0)
+                << "silent after the fade";
+            EXPECT_EQ(mixer.Voices()[0].position, kAt) << "the position stays at the cue";
+        } else {
+            // The tail fades over the sound started again (whose own start is a step here):
+            // from twice the level to once.
+            EXPECT_GE(after.front(), 19990);
+            EXPECT_EQ(after[kFade], 10000);
+            EXPECT_EQ(mixer.Voices()[0].position, 2000 + kLate - kAt);
+        }
+    }
+}
+
+TEST(MixerFades, PlayGoesOnWithAFadeInThatMeetsTheStopsFadeOut) {
+    // Stopped and played again at the same frame, a steady sound goes on unchanged: the fade
+    // out of its tail and the fade in of its voice add up to it, frame for frame.
+    Mixer mixer;
+    mixer.SetVoices({VoiceOf(Flat16(4000, 10000))});
+    mixer.Play(0);
+    std::vector<std::int16_t> out((kLate + 1000) * kMixChannels);
+    const TimedCue cues[] = {{300, TimedCue::Kind::kStop, 0}, {300, TimedCue::Kind::kPlay, 0}};
+    mixer.Mix(out.data(), kLate + 1000, cues);
+    const std::vector<int> left = LeftOf(out);
+    for (std::size_t k = kLate; k < left.size(); ++k)
+        ASSERT_NEAR(left[k], 10000, 1) << "frame " << k - kLate;
+    // Played again later, it fades in from silence.
+    mixer.Stop(0);
+    mixer.Mix(out.data(), kLate + 1000);
+    mixer.Play(0);
+    mixer.Mix(out.data(), kLate + 1000);
+    const std::vector<int> again = LeftOf(out);
+    EXPECT_LT(again[kLate], 10);
+    EXPECT_LE(LargestStep(again), 10000 * 2 / Mixer::kFadeFrames);
+    EXPECT_EQ(again[kLate + Mixer::kFadeFrames], 10000);
+}
+
+TEST(MixerDucking, WhileAJingleSoundsTheEffectsGiveWayAndComeBackAfter) {
+    // An effect all along, and a jingle from frame 1000 to 5000.
+    Mixer mixer;
+    std::vector<Voice> voices = {VoiceOf(Flat16(20000, 10000)), VoiceOf(Flat16(4000, 1000))};
+    voices[0].ducked = true;
+    voices[1].ducks = true;
+    mixer.SetVoices(std::move(voices));
+    mixer.Play(0);
+    std::vector<std::int16_t> out((kLate + 16000) * kMixChannels);
+    const TimedCue cue{1000, TimedCue::Kind::kPlay, 1};
+    mixer.Mix(out.data(), kLate + 16000, {&cue, 1});
+    const std::vector<int> left = LeftOf(out);
+    const auto at = [&](std::size_t frame) { return left[kLate + frame]; };
+    const int ducked = static_cast<int>(std::lround(10000 * Mixer::kDuckGain));
+    EXPECT_EQ(at(999), 10000) << "not lowered before the jingle";
+    EXPECT_NEAR(at(1000 + 441), 1000 + ducked, 1) << "lowered within 10 ms";
+    EXPECT_NEAR(at(4999), 1000 + ducked, 1) << "and held while it sounds";
+    EXPECT_GT(at(5000 + 3000), ducked) << "coming back";
+    EXPECT_LT(at(5000 + 3000), 10000);
+    EXPECT_EQ(at(5000 + 6615), 10000) << "back within 150 ms";
+    EXPECT_LE(LargestStep({left.begin() + kLate + 1001, left.begin() + kLate + 4999}), 20)
+        << "smoothly";
+}
+
+TEST(MixerCues, ACueInTheBufferTakesEffectAtItsFrame) {
+    for (const std::size_t frame : {0u, 1u, 317u, 999u}) {
+        Mixer mixer;
+        mixer.SetVoices({VoiceOf(Flat16(4000, 1000))});
+        std::vector<std::int16_t> out((kLate + 1000) * kMixChannels);
+        const TimedCue cue{frame, TimedCue::Kind::kPlay, 0};
+        mixer.Mix(out.data(), kLate + 1000, {&cue, 1});
+        const std::vector<int> left = LeftOf(out);
+        EXPECT_EQ(std::find(left.begin(), left.end(), 1000) - left.begin(),
+                  static_cast<std::ptrdiff_t>(kLate + frame));
+    }
 }
 
 TEST(MixerPending, CuesBeforeTheSamplesArriveTakeEffectOnArrival) {

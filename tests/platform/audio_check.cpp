@@ -20,20 +20,44 @@
 //                                                COUNT times; prints how late each start falls
 //                                                on the bar grid of BAR seconds that the start
 //                                                before it sets, and their mean
+//   plimbo-audio-check heard RAW LIBRARY SOUND...  each SOUND starts in RAW somewhere, as the
+//                                                mixer plays it (its frames from 5 to 10 ms)
+//   plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT SPREAD_MS
+//                                                SOUND, started again and again GAP_MS
+//                                                apart (a held key), is heard at least COUNT
+//                                                times each after the one before at GAP_MS,
+//                                                give or take half of SPREAD_MS, and the gaps
+//                                                but the tenth at either end spread by at most
+//                                                SPREAD_MS; starts further apart than two and
+//                                                a half gaps are those of another hold
+//   plimbo-audio-check cut RAW LIBRARY SOUND NEXT
+//                                                the first sound in RAW is SOUND, loud (its
+//                                                peak within 5 ms -24 dBFS or more) where
+//                                                a cue stops it and starts NEXT: less NEXT,
+//                                                RAW there fades out over a few ms, with no
+//                                                step larger than SOUND's largest within 5 ms
+//   plimbo-audio-check momentary RAW LIBRARY SOUND
+//                                                no moment of RAW (its momentary loudness,
+//                                                400 ms, every 100 ms) is more than 1 LU
+//                                                louder than the loudest of SOUND played alone
 //   plimbo-audio-check no-louder RAW LIBRARY SOUND
 //                                                no tenth of a second of RAW is louder (RMS)
 //                                                than the loudest of SOUND, played whole,
 //                                                and no sample passes its peak
 //
 // Prints what it found; exits with 1 and the reason when the check fails.
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mix/mixer.h"
@@ -188,6 +212,202 @@ int CheckMusic(const std::vector<std::int16_t>& heard, const std::string& librar
                 " s of output");
 }
 
+// Where SOUND starts in `heard`: its frames from 5 to 10 ms as the mixer plays them alone,
+// give or take 2 (before them a sound started before it may still be fading out).
+std::vector<std::size_t> Starts(const std::vector<std::int16_t>& heard,
+                                const plimbo::TDGCSoundLib& library, int sound) {
+    constexpr std::size_t kFrom = kMixRate / 200 * kMixChannels;
+    const std::vector<std::int16_t> opening = AsMixed(library, {sound}, kMixRate / 100);
+    std::vector<std::size_t> starts;
+    if (opening.empty()) return starts;
+    const auto near = [&](std::size_t at) {
+        for (std::size_t k = kFrom; k < opening.size(); ++k) {
+            if (std::abs(heard[at + k] - opening[k]) > 2) return false;
+        }
+        return true;
+    };
+    for (std::size_t at = 0; at + opening.size() <= heard.size(); at += kMixChannels) {
+        if (heard[at + kFrom] == opening[kFrom] && near(at)) starts.push_back(at);
+    }
+    return starts;
+}
+
+int CheckHeard(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+               const std::vector<int>& sounds) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    int missing = 0;
+    for (const int sound : sounds) {
+        if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+        const std::vector<std::size_t> starts = Starts(heard, *library, sound);
+        if (starts.empty()) {
+            std::printf("sound %d is not heard\n", sound);
+            ++missing;
+        } else {
+            std::printf("sound %d is heard %zu times, first at %.3f s\n", sound, starts.size(),
+                        Seconds(starts.front()));
+        }
+    }
+    if (missing > 0) return Fail(std::to_string(missing) + " of the sounds not heard");
+    return 0;
+}
+
+int CheckIntervals(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                   int sound, double gapMs, int count, double spreadMs) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    const std::vector<std::size_t> starts = Starts(heard, *library, sound);
+    std::vector<double> gaps;
+    int within = 0;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        const double gap = 1000 * Seconds(starts[k] - starts[k - 1]);
+        if (gap >= 2.5 * gapMs) continue;
+        gaps.push_back(gap);
+        if (std::abs(gap - gapMs) <= spreadMs / 2) ++within;
+    }
+    if (gaps.empty()) return Fail("the sound is never started again within a hold");
+    std::sort(gaps.begin(), gaps.end());
+    // The disk driver's thread, which writes what is heard, wakes late now and then on a busy
+    // machine, and stretches that moment of the file: the spread is of the gaps but the
+    // tenth at either end.
+    const double low = gaps[gaps.size() / 10];
+    const double high = gaps[gaps.size() - 1 - gaps.size() / 10];
+    std::printf(
+        "sound %d starts %zu times; %d of them %.1f ms after the one before, give or "
+        "take %.1f; the gaps in a hold from %.1f to %.1f ms, but the tenth at either end from "
+        "%.1f to %.1f\n",
+        sound, starts.size(), within, gapMs, spreadMs / 2, gaps.front(), gaps.back(), low, high);
+    if (within < count) return Fail("too few starts at the held key's pace");
+    if (high - low > spreadMs) return Fail("the starts' gaps spread too far");
+    return 0;
+}
+
+// The largest step from one frame to the next, on either side, in samples [from, to).
+int LargestStep(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t k = std::max<std::size_t>(from, kMixChannels); k < to && k < samples.size();
+         ++k)
+        most = std::max(most, std::abs(samples[k] - samples[k - kMixChannels]));
+    return most;
+}
+
+int CheckCut(const std::vector<std::int16_t>& heard, const std::string& libraryPath, int sound,
+             int next) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    const std::vector<std::int16_t> alone = AsMixed(*library, {sound}, kMixRate * 10);
+    const std::vector<std::int16_t> after = AsMixed(*library, {next}, kMixRate / 100);
+    if (alone.empty() || after.empty()) return Fail("the sounds cannot be played");
+    std::size_t first = 0;
+    while (first < heard.size() && heard[first] == 0)
+        ++first;
+    first -= first % kMixChannels;
+    // Where what is heard first leaves the sound alone: the cue.
+    std::size_t cue = 0;
+    while (cue < alone.size() && first + cue < heard.size() &&
+           std::abs(heard[first + cue] - alone[cue]) <= 2)
+        ++cue;
+    cue -= cue % kMixChannels;
+    if (cue == alone.size() || first + cue >= heard.size()) {
+        return Fail("sound " + std::to_string(sound) + " is not stopped in its first 10 s");
+    }
+    constexpr std::size_t kMs = kMixRate / 1000 * kMixChannels;
+    if (first + cue + 10 * kMs > heard.size() || cue + 10 * kMs > alone.size()) {
+        return Fail("the output ends at the cue");
+    }
+    // What is heard less NEXT, which starts at the cue (to a frame or two): SOUND fading out.
+    std::vector<std::int16_t> fading;
+    double best = HUGE_VAL;
+    for (int shift = -2; shift <= 2; ++shift) {
+        std::vector<std::int16_t> rest(
+            heard.begin() + static_cast<std::ptrdiff_t>(first + cue),
+            heard.begin() + static_cast<std::ptrdiff_t>(first + cue + 10 * kMs));
+        for (std::size_t k = 0; k < rest.size(); ++k) {
+            const auto at = static_cast<std::ptrdiff_t>(k) - shift * kMixChannels;
+            if (at >= 0 && static_cast<std::size_t>(at) < after.size()) {
+                rest[k] = static_cast<std::int16_t>(rest[k] - after[static_cast<std::size_t>(at)]);
+            }
+        }
+        // From 5 ms on, SOUND has faded out: nothing should be left.
+        double left = 0;
+        for (std::size_t k = 5 * kMs; k < rest.size(); ++k)
+            left += static_cast<double>(rest[k]) * rest[k];
+        if (left < best) {
+            best = left;
+            fading = std::move(rest);
+        }
+    }
+    // Against SOUND alone: its level and largest step within 5 ms of the cue.
+    const std::size_t from = cue > 5 * kMs ? cue - 5 * kMs : 0;
+    int level = 0;
+    for (std::size_t k = from; k < cue + 5 * kMs; ++k)
+        level = std::max(level, std::abs(int{alone[k]}));
+    const int around = LargestStep(alone, from, cue + 5 * kMs);
+    // Joined to what SOUND played before the cue.
+    fading.insert(fading.begin(), heard.begin() + static_cast<std::ptrdiff_t>(first + cue - kMs),
+                  heard.begin() + static_cast<std::ptrdiff_t>(first + cue));
+    const int step = LargestStep(fading, kMixChannels, fading.size());
+    // Its first millisecond after the cue, still heard: faded, not cut.
+    double kept = 0;
+    double was = 0;
+    for (std::size_t k = 0; k < kMs; ++k) {
+        kept += static_cast<double>(fading[kMs + k]) * fading[kMs + k];
+        was += static_cast<double>(alone[cue + k]) * alone[cue + k];
+    }
+    const double keptDb = 10 * std::log10(std::max(kept, 1.0) / std::max(was, 1.0));
+    std::printf(
+        "sound %d stopped at %.3f s at a peak level of %d: its largest step as it stops "
+        "%d against %d around it; its first millisecond after the cue at %.1f dB\n",
+        sound, Seconds(cue), level, step, around, keptDb);
+    if (level < 2068) return Fail("the sound is not loud (-24 dBFS) where it stops");
+    if (step > around) return Fail("a step larger than the sound's own: a click");
+    if (keptDb < -3) return Fail("the sound was cut, not faded out");
+    return 0;
+}
+
+// The loudest momentary loudness of stereo samples (EBU R128: 400 ms, every 100 ms), in LUFS,
+// and the sample where its 400 ms end.
+std::pair<double, std::size_t> LoudestMoment(const std::vector<std::int16_t>& samples) {
+    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
+        ebur128_init(kMixChannels, kMixRate, EBUR128_MODE_M),
+        [](ebur128_state* s) { ebur128_destroy(&s); });
+    constexpr std::size_t kStep = kMixRate / 10;
+    double loudest = -HUGE_VAL;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k + kStep * kMixChannels <= samples.size(); k += kStep * kMixChannels) {
+        ebur128_add_frames_short(meter.get(), samples.data() + k, kStep);
+        double loudness = -HUGE_VAL;
+        if (k >= 3 * kStep * kMixChannels &&
+            ebur128_loudness_momentary(meter.get(), &loudness) == EBUR128_SUCCESS &&
+            loudness > loudest) {
+            loudest = loudness;
+            at = k + kStep * kMixChannels;
+        }
+    }
+    return {loudest, at};
+}
+
+int CheckMomentary(const std::vector<std::int16_t>& heard, const std::string& libraryPath,
+                   int sound) {
+    const auto library = Load(libraryPath);
+    if (!library) return 1;
+    if (sound < 0 || sound >= library->Count()) return Fail("the library has no such sound");
+    // The sound alone with 0.4 s of silence before it, so that every 400 ms of it are weighed.
+    std::vector<std::int16_t> alone(kMixRate * 4 / 10 * kMixChannels, 0);
+    const std::vector<std::int16_t> played =
+        AsMixed(*library, {sound}, FramesOf(*library, sound) + kMixRate / 2);
+    alone.insert(alone.end(), played.begin(), played.end());
+    const auto [reward, rewardAt] = LoudestMoment(alone);
+    const auto [loudest, at] = LoudestMoment(heard);
+    std::printf(
+        "the loudest moment of %.1f s of output %.1f LUFS, the 400 ms to %.1f s; sound "
+        "%d alone at its loudest %.1f LUFS\n",
+        Seconds(heard.size()), loudest, Seconds(at), sound, reward);
+    if (loudest > reward + 1) return Fail("a moment more than 1 LU louder than the reward");
+    return 0;
+}
+
 int CheckPeaks(const std::vector<std::int16_t>& heard) {
     const double peak = plimbo::testing::TruePeakDbtp(heard, kMixChannels);
     std::printf("%.1f s of output, its true peak %.2f dBTP\n", Seconds(heard.size()), peak);
@@ -199,11 +419,10 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
                const std::vector<int>& sounds) {
     const auto library = Load(libraryPath);
     if (!library) return 1;
-    // The sounds together as the mixer makes them, looked for where a device buffer of 1024
-    // frames starts, since every cue takes effect there. They are compared from 0.7 s in to
+    // The sounds together as the mixer makes them, looked for at every frame, since each cue
+    // takes effect at the frame of its moment. They are compared from 0.7 s in to
     // 1.5 s, when the short cues given with them or just before (a fast drop's whoosh, a row
     // chime) have died away: then only they sound, and are heard sample for sample.
-    constexpr std::size_t kBuffer = 1024;
     const std::size_t from = kMixRate * 7 / 10 * kMixChannels;
     const std::vector<std::int16_t> together = AsMixed(*library, sounds, kMixRate * 15 / 10);
     if (together.empty()) return Fail("the sounds cannot be played");
@@ -215,7 +434,7 @@ int CheckStack(const std::vector<std::int16_t>& heard, const std::string& librar
     double best = HUGE_VAL;
     std::size_t found = 0;
     for (std::size_t at = Limiter::kDelayFrames * kMixChannels;
-         at + together.size() <= heard.size(); at += kBuffer * kMixChannels) {
+         at + together.size() <= heard.size(); at += kMixChannels) {
         double residual = 0;
         for (std::size_t k = 0; k < expected.size() && residual < best * energy; ++k) {
             const double d = static_cast<double>(heard[at + from + k]) - expected[k];
@@ -347,6 +566,8 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (!((command == "music" && argc == 5) || (command == "peaks" && argc == 3) ||
           (command == "stack" && argc >= 5) || (command == "repeats" && argc >= 7) ||
+          (command == "intervals" && argc == 8) || (command == "momentary" && argc == 5) ||
+          (command == "heard" && argc >= 5) || (command == "cut" && argc == 6) ||
           (command == "no-louder" && argc == 5) || (command == "plays" && argc == 6))) {
         std::fprintf(stderr,
                      "usage: plimbo-audio-check music RAW LIBRARY SOUND\n"
@@ -354,6 +575,11 @@ int main(int argc, char** argv) {
                      "       plimbo-audio-check peaks RAW\n"
                      "       plimbo-audio-check stack RAW LIBRARY SOUND...\n"
                      "       plimbo-audio-check repeats LIBRARY SOUND BAR_SECONDS COUNT RAW...\n"
+                     "       plimbo-audio-check intervals RAW LIBRARY SOUND GAP_MS COUNT "
+                     "SPREAD_MS\n"
+                     "       plimbo-audio-check heard RAW LIBRARY SOUND...\n"
+                     "       plimbo-audio-check cut RAW LIBRARY SOUND NEXT\n"
+                     "       plimbo-audio-check momentary RAW LIBRARY SOUND\n"
                      "       plimbo-audio-check no-louder RAW LIBRARY SOUND\n");
         return 2;
     }
@@ -367,7 +593,19 @@ int main(int argc, char** argv) {
     if (command == "plays") {
         return CheckPlays(*heard, argv[3], std::atoi(argv[4]), std::atof(argv[5]));
     }
+    if (command == "intervals") {
+        return CheckIntervals(*heard, argv[3], std::atoi(argv[4]), std::atof(argv[5]),
+                              std::atoi(argv[6]), std::atof(argv[7]));
+    }
+    if (command == "cut") return CheckCut(*heard, argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (command == "momentary") return CheckMomentary(*heard, argv[3], std::atoi(argv[4]));
     if (command == "no-louder") return CheckNoLouder(*heard, argv[3], std::atoi(argv[4]));
+    if (command == "heard") {
+        std::vector<int> sounds;
+        for (int k = 4; k < argc; ++k)
+            sounds.push_back(std::atoi(argv[k]));
+        return CheckHeard(*heard, argv[3], sounds);
+    }
     if (command == "stack") {
         std::vector<int> sounds;
         for (int k = 4; k < argc; ++k)

@@ -4,7 +4,9 @@
 #   - A minute of the menu holds the menu music: the first sound heard is the first second of
 #     sound 10 as the game converts it, sample for sample, and it is heard again after its end.
 #   - A minute of play with bursts of keys that start many cues at once (shift, turn, fast
-#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it).
+#     drop, landings, rows) never passes -1 dBTP (its true peak, as a loudness meter finds it),
+#     and none of its moments is more than 1 LU louder than a row chime at its loudest.
+#   - F1 in the loud part of the menu music fades it out: no step larger than its own.
 # (The library changed on disk while the music plays: e2e_library_changes.sh.)
 # For the menu music, heard sample for sample, the disk driver plays in real time, as a sound
 # card does: the feeder then has the quarter of a second it is made for to read ahead. For the
@@ -34,9 +36,9 @@ cp "$library" "$work/run/dat/plimbo.sdl"
 readonly bytes_per_second=$((44100 * 2 * 2))
 
 # Starts the game writing its sound to $1 and waits for its window. The disk driver waits $2
-# ms after each buffer of 1024 frames (default 2; 23 is real time).
+# ms after each buffer of 662 frames (default 3; 15 is real time).
 start_game() {
-    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-2}"
+    run_game "$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" SDL_DISKAUDIODELAY="${2:-3}"
     within 30 find_window || fail "no window named Plimbo within 30 s"
 }
 
@@ -62,7 +64,7 @@ for_a_minute() {
 }
 
 echo "== A minute of the menu"
-start_game "$work/menu.raw" 23
+start_game "$work/menu.raw" 15
 for_a_minute "$work/menu.raw" "sleep 0.2" 0
 quit_game
 "$check" music "$work/menu.raw" "$library" 10 || fail "the menu music is not what was heard"
@@ -82,6 +84,23 @@ burst() {
 for_a_minute "$work/play.raw" burst "$started"
 quit_game
 "$check" peaks "$work/play.raw" || fail "the mix of a minute of play passed its ceiling"
+# Its rows: no moment louder than a row chime's loudest by more than 1 LU.
+"$check" momentary "$work/play.raw" "$library" 1 || fail "a moment of play stepped on the rewards"
+
+echo "== F1 in the loud part of the menu music"
+# In real time: 4.1 s of the music are heard, where it swells to its loudest in its first
+# seconds (peaks of -14 dBFS); the game started by F1 then stops it (and starts the fanfare):
+# faded out, not cut. The game's first piece lands on the fanfare, which the landing and the
+# row chime give way to: no moment louder than a row chime's loudest by more than 1 LU.
+start_game "$work/f1.raw" 15
+until (($(bytes "$work/f1.raw") >= bytes_per_second * 41 / 10)); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+done
+xdotool key F1
+sleep 2.5
+quit_game
+"$check" cut "$work/f1.raw" "$library" 10 2 || fail "F1 cut the menu music with a click"
+"$check" momentary "$work/f1.raw" "$library" 1 || fail "the game's start stepped on the rewards"
 
 echo "PASS: a minute of the menu played the menu music as made, twice; a minute of play with" \
-    "overlapping cues stayed under -1 dBTP"
+    "overlapping cues stayed under -1 dBTP and under the rewards; F1 faded the menu music out"

@@ -126,21 +126,40 @@ TEST(ConvertSamples, EightBitSoundsAt11025HzPlayAsConverted) {
     const TSoundRecord quietSound = Sound(1, 8, 11025, quiet);
     std::vector<TSoundRecord> library(13, Sound(1, 8, 11025, loud));
     library[0] = quietSound;
-    SdlAudio audio;  // not opened: its sounds are mixed here
-    mix::MixedSounds& sounds = audio.Sounds();
+    // The game's converter, on a clock that the buffers keep, 10 ms each: a cue is heard a
+    // buffer after it is given.
+    std::int64_t now = 0;
+    mix::MixedSounds sounds(
+        {LibraryRefusal, [](const TSoundRecord& sound,
+                            std::string& refusal) { return ConvertSamples(sound, refusal); }},
+        [&] { return now; });
     ASSERT_TRUE(sounds.Prepare(library));
     sounds.AwaitConverted();
+    constexpr std::size_t kBuffer = 441;
+    const auto mixFor = [&](std::size_t frames) {
+        std::vector<std::int16_t> heard;
+        std::vector<std::int16_t> out(kBuffer * kMixChannels);
+        while (heard.size() < frames * kMixChannels) {
+            sounds.Fill(out.data(), kBuffer);
+            now += 10'000'000;
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+        heard.resize(frames * kMixChannels);
+        return heard;
+    };
 
     std::string refusal;
     const std::vector<std::int16_t> converted = ConvertSamples(quietSound, refusal).value();
-    std::vector<std::int16_t> out(converted.size() + kLate * kMixChannels);
+    const std::size_t frames = converted.size() / kMixChannels;
     sounds.Play(0);
-    sounds.Fill(out.data(), out.size() / kMixChannels);
-    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + kLate * kMixChannels, out.end()), converted);
+    const std::vector<std::int16_t> heard = mixFor(kBuffer + kLate + frames);
+    EXPECT_EQ(
+        std::vector<std::int16_t>(heard.begin() + (kBuffer + kLate) * kMixChannels, heard.end()),
+        converted);
 
     for (int v = 1; v <= 12; ++v)
         sounds.Play(v);
-    sounds.Fill(out.data(), out.size() / kMixChannels);
+    const std::vector<std::int16_t> out = mixFor(kBuffer + kLate + frames);
     EXPECT_LE(testing::TruePeakDbtp(out, kMixChannels), -1.0);
 }
 

@@ -78,26 +78,27 @@ class SdlAudioOnDisk : public ::testing::Test {
 };
 
 TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConvertedAndFed) {
-    // Sound 0 is heard: 1.5 s at the mixing rate, so its rest (after the quarter of a second in
-    // memory) streams through a ring of half a second, round and round. Sounds 1 (at half the
-    // rate) and 2 (8-bit), both converted on the converting thread, are silent (-100 dB), cued
-    // again and again while sound 0 plays.
+    // Sound 2 is heard: 1.5 s at the mixing rate, so its rest (after the quarter of a second in
+    // memory) streams through a ring of half a second, round and round. Sounds 0 (at half the
+    // rate) and 1 (8-bit), both converted on the converting thread, are silent (-100 dB), cued
+    // again and again while sound 2 plays. (Sound 2 is the start fanfare's place, which the
+    // effects' places 0 and 1 give way to: nothing lowers it.)
     const TFormat stereo{2, 16, 44100}, halfRate{1, 16, 22050}, eightBit{1, 8, 11025};
     const std::vector<std::pair<TFormat, Bytes>> sounds = {
-        {stereo, testing::Noise(stereo, 1.5, 1)},
         {halfRate, testing::Noise(halfRate, 1.5, 2)},
-        {eightBit, testing::Noise(eightBit, 1, 3)}};
-    const std::int32_t volumes[] = {0, -10000, -10000};
+        {eightBit, testing::Noise(eightBit, 1, 3)},
+        {stereo, testing::Noise(stereo, 1.5, 1)}};
+    const std::int32_t volumes[] = {-10000, -10000, 0};
     const Bytes bytes = testing::Library(sounds, volumes);
     testing::Write(folder / "plimbo.sdl", bytes);
     TDGCSoundLib library;
     ASSERT_EQ(library.LoadFromFile((folder / "plimbo.sdl").string()), std::nullopt);
-    ASSERT_FALSE(library.Sounds()[0].Rest.empty()) << "sound 0 streams";
-    ASSERT_FALSE(library.Sounds()[1].Rest.empty())
-        << "sound 1 lies partly in the file, read whole to be converted";
+    ASSERT_FALSE(library.Sounds()[2].Rest.empty()) << "sound 2 streams";
+    ASSERT_FALSE(library.Sounds()[0].Rest.empty())
+        << "sound 0 lies partly in the file, read whole to be converted";
 
-    // What sound 0 sounds like mixed alone, all of it in memory.
-    const auto voice = testing::WholeVoice(library.Sounds()[0]);
+    // What sound 2 sounds like mixed alone, all of it in memory.
+    const auto voice = testing::WholeVoice(library.Sounds()[2]);
     ASSERT_TRUE(voice);
     const std::size_t frames = voice->Frames();
     std::vector<std::int16_t> expected((frames + Limiter::kDelayFrames) * kMixChannels);
@@ -121,25 +122,25 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const std::size_t before = Written();
-        audio.Sounds().Play(0);
-        // Until the device has played sound 0 to its end, and a few buffers more.
+        audio.Sounds().Play(2);
+        // Until the device has played sound 2 to its end, and a few buffers more.
         const std::size_t enough = before + (frames + 4096) * kMixChannels * sizeof(std::int16_t);
         for (int cue = 0; Written() < enough; ++cue) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
                 << "the device wrote " << Written() << " bytes of " << enough << " in 30 s";
             switch (cue % 4) {
                 case 0:
-                    audio.Sounds().Restart(1);
+                    audio.Sounds().Restart(0);
                     break;
                 case 1:
-                    audio.Sounds().Play(2);
+                    audio.Sounds().Play(1);
                     break;
                 case 2:
-                    audio.Sounds().Stop(1);
+                    audio.Sounds().Stop(0);
                     break;
                 case 3:
-                    audio.Sounds().Restart(2);
-                    audio.Sounds().Play(1);
+                    audio.Sounds().Restart(1);
+                    audio.Sounds().Play(0);
                     break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -151,9 +152,9 @@ TEST_F(SdlAudioOnDisk, PlaysAStreamedSoundAsMadeWhileOtherSoundsAreCuedConverted
     while (first < heard.size() && heard[first] == 0)
         ++first;
     first -= first % kMixChannels;
-    ASSERT_LE(first + expected.size(), heard.size()) << "sound 0 was not heard to its end";
+    ASSERT_LE(first + expected.size(), heard.size()) << "sound 2 was not heard to its end";
     // The head plays from memory: sample for sample, whatever the other threads do.
-    const std::size_t head = library.Sounds()[0].Data.size() / sizeof(std::int16_t);
+    const std::size_t head = library.Sounds()[2].Data.size() / sizeof(std::int16_t);
     for (std::size_t k = 0; k < head; ++k) {
         ASSERT_EQ(heard[first + k], expected[k]) << "sample " << k << " of the head";
     }

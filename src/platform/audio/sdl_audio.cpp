@@ -10,12 +10,16 @@ namespace plimbo::platform {
 
 namespace {
 
-// 1024 frames, 23 ms at 44.1 kHz: a cue is mixed into the next buffer the device asks for,
-// and the sound server holds one buffer, so a cue reaches the speaker 23 to 46 ms later
-// (plus the sound card's own delay). Mixing a buffer takes microseconds; waking up for it
-// costs more, and the menu music keeps the device busy all the time: at 512 frames the sound
-// thread alone took 0.35% of a core on the menu.
-constexpr int kBufferFrames = 1024;
+// 662 frames, 15 ms at 44.1 kHz. Each cue is heard one buffer after it was given, at its own
+// frame (mix::MixedSounds), so the buffer sets the delay and not the pace. Measured here
+// (bench/pulse.sh, bench/run.sh): through PulseAudio the server gives the game's stream 13 to
+// 14 ms (10 ms at 441 frames, 20 ms at 882, 21 to 23 ms at 1024); on the menu, the process
+// spends 0.3 to 0.6% of a core with SDL's dummy driver (0.3 to 0.5% at 1024 frames, 0.5 to
+// 0.8% at 441): each buffer is a few microseconds of mixing, but waking the device's thread
+// for it costs ten times that (docs/sound_timing.md has the figures). Whole milliseconds,
+// within a hundredth: SDL's disk and dummy drivers, which wait in milliseconds, then ask at
+// the pace of a sound card.
+constexpr int kBufferFrames = 662;
 
 }  // namespace
 

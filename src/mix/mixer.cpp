@@ -137,17 +137,7 @@ void Mixer::AddRecord(const Voice& voice, const std::uint8_t* bytes, std::size_t
 
 void Mixer::Peek(const Voice& voice, std::size_t n, float* sum) {
     if (voice.stream) {
-        const std::size_t frameBytes = sizeof(std::int16_t) * voice.channels;
-        const std::size_t head = voice.record.size();
-        const std::size_t from = voice.position * frameBytes;
-        const std::size_t to = from + n * frameBytes;
-        const std::size_t fromHead = from < head ? std::min(to, head) - from : 0;
-        if (fromHead > 0) std::memcpy(window_.data(), voice.record.data() + from, fromHead);
-        if (from + fromHead < to) {
-            voice.stream->Take(from + fromHead - head, to - from - fromHead,
-                               window_.data() + fromHead);
-        }
-        AddRecord(voice, window_.data(), n, sum);
+        AddRecord(voice, Gather(voice, voice.position, n), n, sum);
     } else if (!voice.record.empty()) {
         AddRecord(voice, voice.record.data() + voice.position * voice.channels * 2, n, sum);
     } else {
@@ -161,20 +151,26 @@ void Mixer::Peek(const Voice& voice, std::size_t n, float* sum) {
     }
 }
 
+const std::uint8_t* Mixer::Gather(const Voice& voice, std::size_t first, std::size_t frames) {
+    const std::size_t frameBytes = sizeof(std::int16_t) * voice.channels;
+    const std::size_t head = voice.record.size();
+    const std::size_t from = first * frameBytes;
+    const std::size_t to = from + frames * frameBytes;
+    const std::size_t fromHead = from < head ? std::min(to, head) - from : 0;
+    if (fromHead > 0) std::memcpy(window_.data(), voice.record.data() + from, fromHead);
+    if (from + fromHead < to)
+        voice.stream->Take(from + fromHead - head, to - from - fromHead, window_.data() + fromHead);
+    return window_.data();
+}
+
 void Mixer::AddStreamed(Voice& voice, std::size_t n, float* sum) {
     const std::size_t frameBytes = sizeof(std::int16_t) * voice.channels;
     const std::size_t head = voice.record.size();
     for (std::size_t done = 0; done < n;) {
         const std::size_t chunk = std::min(n - done, kChunkFrames);
-        const std::size_t from = (voice.position + done) * frameBytes;
-        const std::size_t to = from + chunk * frameBytes;
-        const std::size_t fromHead = from < head ? std::min(to, head) - from : 0;
-        if (fromHead > 0) std::memcpy(window_.data(), voice.record.data() + from, fromHead);
-        if (from + fromHead < to) {
-            voice.stream->Take(from + fromHead - head, to - from - fromHead,
-                               window_.data() + fromHead);
-        }
-        AddRecord(voice, window_.data(), chunk, sum + kMixChannels * done);
+        const std::size_t to = (voice.position + done + chunk) * frameBytes;
+        AddRecord(voice, Gather(voice, voice.position + done, chunk), chunk,
+                  sum + kMixChannels * done);
         done += chunk;
         // What lies before the next chunk is played.
         if (to > head) voice.stream->Release(to - head);

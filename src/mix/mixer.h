@@ -87,6 +87,9 @@ class Mixer {
     // head and the stream into window_.
     void Add(Voice& voice, std::size_t frames, float* sum);
     void AddStreamed(Voice& voice, std::size_t frames, float* sum);
+    // A streamed voice's frames from frame `first` on, at most a chunk of them, gathered into
+    // window_ from its head and its stream: where they lie.
+    const std::uint8_t* Gather(const Voice& voice, std::size_t first, std::size_t frames);
 
     // A chunk of the mix: its frames of a streamed sound fit in window_ and in any stream's
     // ring (half a second).

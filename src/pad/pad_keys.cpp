@@ -9,6 +9,9 @@ namespace {
 constexpr std::array<Control, 4> kDirections = {Control::Left, Control::Right, Control::Up,
                                                 Control::Down};
 
+// How many numbers each pad's controls take in the events.
+constexpr int kControls = static_cast<int>(Control::Start) + 1;
+
 std::size_t IndexOf(Control direction) {
     return static_cast<std::size_t>(direction);  // Left, Right, Up and Down come first
 }
@@ -35,37 +38,35 @@ StickSides StickOf(int x, int y, StickSides before) {
     return sideways ? StickSides{sides.x, 0} : StickSides{0, sides.y};
 }
 
-std::vector<Action> PadKeys::Press(Control control, const Scene& scene, std::uint64_t now) {
-    guard_.See(scene.context, now);
+std::vector<tk::InputEvent> PadKeys::Press(Control control, const Scene& scene, std::uint64_t now) {
     if (!IsDirection(control)) {
-        if (!guard_.Press(control, now)) return {};
-        return ActionsOf(control, scene);
+        std::vector<tk::InputEvent> events = {tk::InputEvent::Press(Number(control), now)};
+        Add(events, control, scene, now);
+        return events;
     }
     const Held before = HeldNow();
     dpad_[IndexOf(control)] = true;
     return Changed(before, scene, now);
 }
 
-void PadKeys::Release(Control control) {
-    if (!IsDirection(control)) {
-        guard_.Release(control);
-        return;
-    }
+std::vector<tk::InputEvent> PadKeys::Release(Control control, std::uint64_t now) {
+    if (!IsDirection(control)) return {tk::InputEvent::Release(Number(control), now)};
+    std::vector<tk::InputEvent> events;
     dpad_[IndexOf(control)] = false;
     // The stick may hold it still.
-    if (!HeldNow()[IndexOf(control)]) guard_.Release(control);
+    if (!HeldNow()[IndexOf(control)])
+        events.push_back(tk::InputEvent::Release(Number(control), now));
     StopIfLetGo();
+    return events;
 }
 
-std::vector<Action> PadKeys::Move(int x, int y, const Scene& scene, std::uint64_t now) {
-    guard_.See(scene.context, now);
+std::vector<tk::InputEvent> PadKeys::Move(int x, int y, const Scene& scene, std::uint64_t now) {
     const Held before = HeldNow();
     stick_ = StickOf(x, y, stick_);
     return Changed(before, scene, now);
 }
 
-std::vector<Action> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
-    guard_.See(scene.context, now);
+std::vector<tk::InputEvent> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
     if (!repeating_ || now < nextRepeat_) return {};
     if (scene.context != repeatContext_) {
         repeating_.reset();
@@ -74,8 +75,9 @@ std::vector<Action> PadKeys::Repeat(const Scene& scene, std::uint64_t now) {
     // A late wake-up gives one repeat, not the ones it missed.
     nextRepeat_ += repeat_.interval;
     if (nextRepeat_ <= now) nextRepeat_ = now + repeat_.interval;
-    if (!guard_.Lets(*repeating_)) return {};
-    return ActionsOf(*repeating_, scene);
+    std::vector<tk::InputEvent> events;
+    Add(events, *repeating_, scene, now);
+    return events;
 }
 
 void PadKeys::SetRepeat(RepeatTiming repeat) {
@@ -101,25 +103,38 @@ void PadKeys::StopIfLetGo() {
     if (repeating_ && !HeldNow()[IndexOf(*repeating_)]) repeating_.reset();
 }
 
-std::vector<Action> PadKeys::Changed(const Held& before, const Scene& scene, std::uint64_t now) {
+std::vector<tk::InputEvent> PadKeys::Changed(const Held& before, const Scene& scene,
+                                             std::uint64_t now) {
     StopIfLetGo();
     const Held after = HeldNow();
-    std::vector<Action> actions;
+    std::vector<tk::InputEvent> events;
     for (const Control direction : kDirections) {
         const std::size_t i = IndexOf(direction);
-        if (before[i] && !after[i]) guard_.Release(direction);
+        if (before[i] && !after[i])
+            events.push_back(tk::InputEvent::Release(Number(direction), now));
         if (before[i] || !after[i]) continue;
-        if (guard_.Press(direction, now)) {
-            for (Action& action : ActionsOf(direction, scene))
-                actions.push_back(std::move(action));
-        }
+        events.push_back(tk::InputEvent::Press(Number(direction), now));
+        Add(events, direction, scene, now);
         if (repeat_.on && scene.context != Context::Away) {
             repeating_ = direction;
             repeatContext_ = scene.context;
             nextRepeat_ = now + repeat_.delay;
         }
     }
-    return actions;
+    return events;
+}
+
+int PadKeys::Number(Control control) const {
+    return pad_ * kControls + static_cast<int>(control);
+}
+
+void PadKeys::Add(std::vector<tk::InputEvent>& events, Control control, const Scene& scene,
+                  std::uint64_t now) const {
+    for (Action& action : ActionsOf(control, scene)) {
+        tk::InputEvent event = action.key != 0 ? tk::InputEvent::Key(action.key)
+                                               : tk::InputEvent::Text(std::move(action.text));
+        events.push_back(std::move(event).FromPad(Number(control), now));
+    }
 }
 
 }  // namespace plimbo::pad

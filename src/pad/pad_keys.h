@@ -1,8 +1,9 @@
 // One pad's presses as key presses: its buttons, its D-pad and left stick merged into four
-// directions, the stick's dead zone and its one axis at a time, the auto-repeat of a held
-// direction as a held key's, and the name box kept from presses meant for the game
-// (pad/name_box_guard.h). Fed plain data (controls, axis values, the time); gives the actions
-// of pad/mapping.h.
+// directions, the stick's dead zone and its one axis at a time, and the auto-repeat of a held
+// direction as a held key's. Fed plain data (controls, axis values, the time); gives the
+// actions of pad/mapping.h as the toolkit's input events, each marked with the control that
+// made it, between that control's press and its release, for the router
+// (toolkit/input.h), which keeps them from a name box just opened.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "pad/mapping.h"
-#include "pad/name_box_guard.h"
+#include "toolkit/input.h"
 
 namespace plimbo::pad {
 
@@ -46,19 +47,20 @@ StickSides StickOf(int x, int y, StickSides before);
 
 class PadKeys {
   public:
-    explicit PadKeys(RepeatTiming repeat) : repeat_(repeat) {}
+    // `pad`: the pad's own number, which tells its controls from another pad's in the
+    // events (0 ... 2^27).
+    explicit PadKeys(RepeatTiming repeat, int pad = 0) : repeat_(repeat), pad_(pad) {}
 
     // A button or a D-pad direction went down, or up.
-    std::vector<Action> Press(Control control, const Scene& scene, std::uint64_t now);
-    void Release(Control control);
+    std::vector<tk::InputEvent> Press(Control control, const Scene& scene, std::uint64_t now);
+    std::vector<tk::InputEvent> Release(Control control, std::uint64_t now);
     // The left stick moved: where it is now along both axes, as the pad was read (a push on
     // the slant comes as two moves, one per axis, read together).
-    std::vector<Action> Move(int x, int y, const Scene& scene, std::uint64_t now);
+    std::vector<tk::InputEvent> Move(int x, int y, const Scene& scene, std::uint64_t now);
     // The held direction's repeat, when one is due by `now`. Only the direction pressed last
     // repeats, as only the key pressed last does, and only while the player sees what they
     // pressed it on: a direction held into a message box or the name box does not type there.
-    // Asked each time the loop wakes, it sees the name box open as soon as it does.
-    std::vector<Action> Repeat(const Scene& scene, std::uint64_t now);
+    std::vector<tk::InputEvent> Repeat(const Scene& scene, std::uint64_t now);
     // When the next repeat is due; none while no direction repeats.
     std::optional<std::uint64_t> NextRepeat() const;
     // The desktop's repeat changed: the next repeats keep to it.
@@ -69,7 +71,12 @@ class PadKeys {
     Held HeldNow() const;
     void StopIfLetGo();
     // From the directions held before a change to those held after it.
-    std::vector<Action> Changed(const Held& before, const Scene& scene, std::uint64_t now);
+    std::vector<tk::InputEvent> Changed(const Held& before, const Scene& scene, std::uint64_t now);
+    // The number of `control` in the events: this pad's own.
+    int Number(Control control) const;
+    // What `control`'s press (or repeat) does in the scene, as events it made at `now`.
+    void Add(std::vector<tk::InputEvent>& events, Control control, const Scene& scene,
+             std::uint64_t now) const;
 
     RepeatTiming repeat_;
     Held dpad_{};
@@ -77,7 +84,7 @@ class PadKeys {
     std::optional<Control> repeating_;
     Context repeatContext_ = Context::Away;
     std::uint64_t nextRepeat_ = 0;
-    NameBoxGuard guard_;
+    int pad_;
 };
 
 }  // namespace plimbo::pad

@@ -146,6 +146,7 @@ class GameLoop {
             while (!Ended() && SDL_PollEvent(&event))
                 Handle(event);
             if (Ended()) break;
+            router_->Look(Focused(), Now());
             pads_.Repeat(Now());
             DeliverPads();
             if (Ended()) break;
@@ -320,20 +321,22 @@ class GameLoop {
         Chores();
     }
 
-    // What the pads did: each press goes where the same key from the keyboard goes, and a pad
-    // pulled out is as if the player had left the window.
+    // What the pads did: each press goes where the same key from the keyboard goes, as the
+    // router lets it, and a pad pulled out is as if the player had left the window.
     void DeliverPads() {
         tk::Window& window = form_->window;
         for (const Pads::Input& input : pads_.Take()) {
-            const pad::Action& action = input.action;
             if (input.lost) {
                 Deliver([&] { window.Deactivate(); });
-            } else if (action.key != 0) {
-                Route(tk::InputEvent::Key(action.key));
             } else {
-                Route(tk::InputEvent::Text(action.text));
+                Route(input.event);
             }
         }
+    }
+
+    // The window has the desktop's keyboard focus.
+    bool Focused() const {
+        return (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
 
     // A key, text or click, to what takes it (tk::InputRouter): the message box on view, or
@@ -403,8 +406,7 @@ class GameLoop {
         painter_.GiveBackFontPages();
         // Game pads: SDL takes milliseconds to look for them.
         pads_.Start(DesktopRepeat(sdlWindow_), [this] {
-            const bool focused = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-            return pad::SceneOf(form_->window, form_->PanelIntro, focused, form_->GameRunning());
+            return pad::SceneOf(form_->window, form_->PanelIntro, Focused(), form_->GameRunning());
         });
     }
 

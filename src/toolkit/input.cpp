@@ -11,11 +11,32 @@ KeyTaker KeyTakerOf(const Window& window) {
 }
 
 void InputRouter::Deliver(const InputEvent& event) {
+    if (event.pad && !PadLets(event)) return;
     if (MessageBox* box = boxes_.Up()) {
         ToBox(*box, event);
         boxes_.Stepped();
     } else {
         ToWindow(event);
+    }
+}
+
+void InputRouter::Look(bool focused, std::uint64_t now) {
+    focused_ = focused;
+    guard_.See(focused_ && KeyTakerOf(window_) == KeyTaker::EditBox, now);
+}
+
+// Whether a pad's event goes on; a control's press and release themselves never do.
+bool InputRouter::PadLets(const InputEvent& event) {
+    guard_.See(focused_ && KeyTakerOf(window_) == KeyTaker::EditBox, event.at);
+    switch (event.kind) {
+        case InputEvent::Kind::Press:
+            guard_.Press(*event.pad, event.at);
+            return false;
+        case InputEvent::Kind::Release:
+            guard_.Release(*event.pad);
+            return false;
+        default:
+            return guard_.Lets(*event.pad);
     }
 }
 
@@ -29,6 +50,8 @@ void InputRouter::ToBox(MessageBox& box, const InputEvent& event) {
             box.Click(event.x, event.y);
             break;
         case InputEvent::Kind::Text:
+        case InputEvent::Kind::Press:
+        case InputEvent::Kind::Release:
             break;  // a box has nothing to type into
     }
 }
@@ -44,6 +67,9 @@ void InputRouter::ToWindow(const InputEvent& event) {
             break;
         case InputEvent::Kind::Text:
             window_.TypeText(event.text);
+            break;
+        case InputEvent::Kind::Press:
+        case InputEvent::Kind::Release:
             break;
     }
 }

@@ -1,11 +1,14 @@
 // One pad's presses: the D-pad and the stick as one set of directions, the stick's dead zone
-// and hysteresis and its one axis at a time, a held direction's key-style repeat, and the name
-// box kept from the game's presses as it opens.
+// and hysteresis and its one axis at a time, a held direction's key-style repeat, each event
+// marked with its control, and, through the toolkit's router, the name box kept from the
+// game's presses as it opens.
 #include "pad/pad_keys.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/commands.h"
+#include "toolkit/input.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
 namespace plimbo::pad {
@@ -24,8 +27,40 @@ std::vector<Action> Keys(std::initializer_list<int> keys) {
     return actions;
 }
 
+// The keys and text among a pad's events, in order: what reaches the window when nothing
+// keeps them.
+std::vector<Action> Typed(const std::vector<tk::InputEvent>& events) {
+    std::vector<Action> actions;
+    for (const tk::InputEvent& event : events) {
+        if (event.kind == tk::InputEvent::Kind::Key) actions.push_back({event.key, {}});
+        if (event.kind == tk::InputEvent::Kind::Text) actions.push_back({0, event.text});
+    }
+    return actions;
+}
+
+// A pad's reader as these tests read it: what each change types.
+class Typing {
+  public:
+    explicit Typing(RepeatTiming repeat) : keys_(repeat) {}
+    std::vector<Action> Press(Control control, const Scene& scene, std::uint64_t now) {
+        return Typed(keys_.Press(control, scene, now));
+    }
+    void Release(Control control) { keys_.Release(control, 0); }
+    std::vector<Action> Move(int x, int y, const Scene& scene, std::uint64_t now) {
+        return Typed(keys_.Move(x, y, scene, now));
+    }
+    std::vector<Action> Repeat(const Scene& scene, std::uint64_t now) {
+        return Typed(keys_.Repeat(scene, now));
+    }
+    std::optional<std::uint64_t> NextRepeat() const { return keys_.NextRepeat(); }
+    void SetRepeat(RepeatTiming repeat) { keys_.SetRepeat(repeat); }
+
+  private:
+    PadKeys keys_;
+};
+
 TEST(PadKeys, AHeldDirectionRepeatsAfterTheDelayAtTheIntervalWithoutCatchingUp) {
-    PadKeys pad(kTiming);
+    Typing pad(kTiming);
     EXPECT_EQ(pad.Press(Control::Left, kGame, 1000), Keys({vk::kLeft}));
     EXPECT_EQ(pad.NextRepeat(), 1500u);
     EXPECT_EQ(pad.Repeat(kGame, 1499), Keys({}));
@@ -45,7 +80,7 @@ TEST(PadKeys, AHeldDirectionRepeatsAfterTheDelayAtTheIntervalWithoutCatchingUp) 
 }
 
 TEST(PadKeys, OnlyTheDirectionPressedLastRepeatsAndButtonsNever) {
-    PadKeys pad(kTiming);
+    Typing pad(kTiming);
     pad.Press(Control::Left, kGame, 0);
     EXPECT_EQ(pad.Press(Control::Down, kGame, 100), Keys({vk::kDown}));
     EXPECT_EQ(pad.Repeat(kGame, 600), Keys({vk::kDown}));
@@ -64,7 +99,7 @@ TEST(PadKeys, OnlyTheDirectionPressedLastRepeatsAndButtonsNever) {
 }
 
 TEST(PadKeys, ARepeatStopsWhenThePlayerNoLongerSeesWhatTheDirectionWasPressedOn) {
-    PadKeys pad(kTiming);
+    Typing pad(kTiming);
     pad.Press(Control::Down, kGame, 0);
     // Game over while Down is held: the name box does not get the repeats as letters.
     const Scene nameBox{Context::NameBox, "A"};
@@ -76,17 +111,17 @@ TEST(PadKeys, ARepeatStopsWhenThePlayerNoLongerSeesWhatTheDirectionWasPressedOn)
     EXPECT_EQ(pad.Repeat(nameBox, 1000), Keys({})) << "the name box again";
     pad.Release(Control::Down);
     const std::vector<Action> step = {{vk::kBack, {}}, {0, " "}};
-    EXPECT_EQ(pad.Press(Control::Down, nameBox, 1000 + kNameBoxQuiet), step);
-    EXPECT_EQ(pad.Repeat(nameBox, 1500 + kNameBoxQuiet), step);
+    EXPECT_EQ(pad.Press(Control::Down, nameBox, 1000 + tk::kNameBoxQuiet), step);
+    EXPECT_EQ(pad.Repeat(nameBox, 1500 + tk::kNameBoxQuiet), step);
 
     // In another window a press does nothing and starts no repeat.
-    PadKeys away(kTiming);
+    Typing away(kTiming);
     EXPECT_EQ(away.Press(Control::Left, {Context::Away, {}}, 0), Keys({}));
     EXPECT_EQ(away.NextRepeat(), std::nullopt);
 }
 
 TEST(PadKeys, TheDesktopsRepeatTurnedOffTurnsTheirsOff) {
-    PadKeys pad({500, 30, false});
+    Typing pad({500, 30, false});
     EXPECT_EQ(pad.Press(Control::Right, kGame, 0), Keys({vk::kRight}));
     EXPECT_EQ(pad.NextRepeat(), std::nullopt);
     EXPECT_EQ(pad.Repeat(kGame, 10000), Keys({}));
@@ -104,10 +139,40 @@ TEST(PadKeys, TheDesktopsRepeatTurnedOffTurnsTheirsOff) {
     EXPECT_EQ(pad.NextRepeat(), std::nullopt) << "turned off: the repeat under way stops";
 }
 
+// Each event marked with the control that made it, and, for a direction, with the control
+// whatever held it, the D-pad or the stick: pressed once and let go once both have let it go.
+TEST(PadKeys, EachEventComesBetweenItsControlsPressAndReleaseMarkedWithIt) {
+    using tk::InputEvent;
+    constexpr int kPad = 3;  // its controls numbered from 3 x 9 on
+    const auto control = [](Control c) { return kPad * 9 + static_cast<int>(c); };
+    PadKeys pad(kTiming, kPad);
+    const Scene nameBox{Context::NameBox, "A"};
+    EXPECT_EQ(
+        pad.Press(Control::B, kGame, 100),
+        (std::vector<InputEvent>{InputEvent::Press(control(Control::B), 100),
+                                 InputEvent::Key(vk::kDown).FromPad(control(Control::B), 100)}));
+    EXPECT_EQ(pad.Release(Control::B, 150),
+              std::vector<InputEvent>{InputEvent::Release(control(Control::B), 150)});
+    EXPECT_EQ(
+        pad.Press(Control::Down, nameBox, 200),
+        (std::vector<InputEvent>{InputEvent::Press(control(Control::Down), 200),
+                                 InputEvent::Key(vk::kBack).FromPad(control(Control::Down), 200),
+                                 InputEvent::Text(" ").FromPad(control(Control::Down), 200)}));
+    EXPECT_EQ(pad.Move(0, 30000, nameBox, 300), std::vector<InputEvent>{}) << "held already";
+    EXPECT_EQ(pad.Release(Control::Down, 400), std::vector<InputEvent>{}) << "the stick holds it";
+    EXPECT_EQ(
+        pad.Repeat(nameBox, 700),
+        (std::vector<InputEvent>{InputEvent::Key(vk::kBack).FromPad(control(Control::Down), 700),
+                                 InputEvent::Text(" ").FromPad(control(Control::Down), 700)}));
+    EXPECT_EQ(pad.Move(0, 0, nameBox, 800),
+              std::vector<InputEvent>{InputEvent::Release(control(Control::Down), 800)});
+}
+
 // The player hammers the drop, or holds it, as the game ends: the name box opens empty and
-// stays so until they let go and press again, once it has been up for a moment.
+// stays so until they let go and press again, once it has been up for a moment. The pad's
+// events go through the router to a window whose name box takes the focus as it opens, the
+// loop telling the router the time as it wakes, every 10 ms.
 TEST(PadKeys, TheNameBoxOpensEmptyUnderTheDropHammeredOrHeld) {
-    const Scene nameBox{Context::NameBox, ""};
     constexpr std::uint64_t kOpen = 3000;
     struct Hand {
         const char* what;
@@ -123,53 +188,62 @@ TEST(PadKeys, TheNameBoxOpensEmptyUnderTheDropHammeredOrHeld) {
         {"the D-pad held", Control::Down, false, 0, 0},
         {"the stick held", Control::Down, true, 0, 0},
         {"the D-pad pressed as the box opens, and held", Control::Down, false, kOpen + 10, 0},
-        {"the stick pushed as the box opens, and held", Control::Down, true, kOpen + 10, 0},
+        {"the stick pressed as the box opens, and held", Control::Down, true, kOpen + 10, 0},
         {"B pressed as the box opens, and held", Control::B, false, kOpen + 10, 0},
     };
     for (const Hand& hand : hands) {
+        tk::Window window{"Plimbo", {0, 0, 1024, 768}};
+        tk::EditBox name{window, "name", {462, 374, 100, 20}, true};
+        int nameKeys = 0;  // keys that reached the name box: Backspace, Enter ...
+        name.onKeyDown = [&nameKeys](int) { ++nameKeys; };
+        tk::MessageBoxes boxes{window,
+                               {[](std::string_view, const tk::Font&) { return 10; },
+                                [](const tk::Font&) { return 12; }}};
+        tk::InputRouter router{window, boxes};
         PadKeys pad(kTiming);
-        std::vector<Action> typed;
-        const auto take = [&typed](std::vector<Action> actions) {
-            for (Action& action : actions)
-                typed.push_back(std::move(action));
+        const auto scene = [&] {
+            return window.Focus() == &name ? Scene{Context::NameBox, name.Text()} : kGame;
         };
-        const auto press = [&](const Scene& scene, std::uint64_t now) {
-            return hand.stick ? pad.Move(0, 30000, scene, now)
-                              : pad.Press(hand.control, scene, now);
+        const auto deliver = [&router](const std::vector<tk::InputEvent>& events) {
+            for (const tk::InputEvent& event : events)
+                router.Deliver(event);
         };
-        const auto release = [&](const Scene& scene, std::uint64_t now) {
-            if (hand.stick) {
-                pad.Move(0, 0, scene, now);
-            } else {
-                pad.Release(hand.control);
-            }
+        const auto press = [&](std::uint64_t now) {
+            deliver(hand.stick ? pad.Move(0, 30000, scene(), now)
+                               : pad.Press(hand.control, scene(), now));
+        };
+        const auto release = [&](std::uint64_t now) {
+            deliver(hand.stick ? pad.Move(0, 0, scene(), now) : pad.Release(hand.control, now));
+        };
+        const auto wake = [&](std::uint64_t now) {
+            router.Look(true, now);
+            deliver(pad.Repeat(scene(), now));
         };
         const std::uint64_t end = kOpen + 500;
         for (std::uint64_t now = 0; now <= end; now += 10) {
-            const bool open = now >= kOpen;
-            const Scene& scene = open ? nameBox : kGame;
+            if (now == kOpen) window.SetFocus(name);  // the game over's last step
+            wake(now);
             const bool pressing =
                 hand.every == 0 ? now == hand.from : now >= hand.from && now % hand.every == 0;
             const bool releasing = hand.every != 0 && now % hand.every == hand.every / 2;
-            if (pressing) {
-                const std::vector<Action> actions = press(scene, now);
-                if (open) take(actions);
-            }
-            if (releasing) release(scene, now);
-            if (open) take(pad.Repeat(scene, now));
+            if (pressing) press(now);
+            if (releasing) release(now);
         }
-        EXPECT_EQ(typed, std::vector<Action>{}) << hand.what;
+        EXPECT_EQ(name.Text(), "") << hand.what;
+        EXPECT_EQ(nameKeys, 0) << hand.what;
         // Held on, its repeats do nothing in the box; let go and pressed again they do.
         for (std::uint64_t now = end; now < end + 2000; now += 10)
-            take(pad.Repeat(nameBox, now));
-        EXPECT_EQ(typed, std::vector<Action>{}) << hand.what;
-        release(nameBox, end + 2000);
-        EXPECT_NE(press(nameBox, end + 2000), std::vector<Action>{}) << hand.what;
+            wake(now);
+        EXPECT_EQ(name.Text(), "") << hand.what;
+        EXPECT_EQ(nameKeys, 0) << hand.what;
+        release(end + 2000);
+        press(end + 2000);
+        EXPECT_TRUE(nameKeys > 0 || !name.Text().empty()) << hand.what;
     }
 }
 
 TEST(PadKeys, TheDpadAndTheStickHoldTheSameDirections) {
-    PadKeys pad(kTiming);
+    Typing pad(kTiming);
     EXPECT_EQ(pad.Move(-30000, 0, kGame, 0), Keys({vk::kLeft}));
     EXPECT_EQ(pad.Press(Control::Left, kGame, 100), Keys({})) << "already held";
     pad.Release(Control::Left);
@@ -210,7 +284,7 @@ TEST(PadKeys, TheStickPointsAlongTheAxisPushedFurther) {
 
     // A slant through the pad's reader: the two axes read together shift and drop no more than
     // one of them.
-    PadKeys pad(kTiming);
+    Typing pad(kTiming);
     EXPECT_EQ(pad.Move(20000, 20000, kGame, 0), Keys({vk::kRight}));
     EXPECT_EQ(pad.Move(12000, 24000, kGame, 10), Keys({vk::kDown}));
     EXPECT_EQ(pad.Repeat(kGame, 510), Keys({vk::kDown})) << "right was let go";
@@ -238,7 +312,7 @@ TEST(PadKeys, TheStickHasADeadZoneWithHysteresis) {
         {"across into the other side's band presses nothing", {20000, -12000}, Keys({vk::kRight})},
     };
     for (const StickPath& path : paths) {
-        PadKeys pad(kTiming);
+        Typing pad(kTiming);
         std::vector<Action> pressed;
         for (const int value : path.values) {
             for (Action& action : pad.Move(value, 0, kGame, 0))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,48 @@ TEST(InputRouter, TextInputIsWantedExactlyWhileTheNameBoxTakesTheKeys) {
     check({"the box dismissed", tk::KeyTaker::EditBox, true});
     f.name.SetEnabled(false);
     check({"the name box disabled", tk::KeyTaker::Window, false});
+}
+
+// The name box just opened under a player still at the pad: its controls held then, and those
+// pressed in its first second, reach nothing until let go; the keyboard's keys and typed text
+// are never kept.
+TEST(InputRouter, APadIsKeptFromANameBoxJustOpenedAndTheKeyboardNever) {
+    constexpr int kDown = 3;  // a pad's controls, as its reader numbers them
+    constexpr int kB = 5;
+    constexpr std::uint64_t kOpen = 5000;
+    const auto padText = [](const char* text, int control, std::uint64_t at) {
+        return InputEvent::Text(text).FromPad(control, at);
+    };
+    Form f;
+    f.router.Look(true, 0);
+    f.router.Deliver(InputEvent::Press(kDown, 100));  // the game's drop, held
+    f.window.SetFocus(f.name);
+    f.router.Look(true, kOpen);
+    f.router.Deliver(padText("a", kDown, kOpen + 5000));  // its repeat, however late
+    f.router.Deliver(InputEvent::Press(kB, kOpen + tk::kNameBoxQuiet - 1));
+    f.router.Deliver(padText("b", kB, kOpen + tk::kNameBoxQuiet - 1));
+    f.router.Deliver(InputEvent::Key(tk::vk::kBack).FromPad(kB, kOpen + tk::kNameBoxQuiet));
+    f.router.Deliver(InputEvent::Text("K"));
+    f.router.Deliver(InputEvent::Key(tk::vk::kBack, /*held=*/true));
+    f.router.Deliver(InputEvent::Text("k"));
+    EXPECT_EQ(f.name.Text(), "k") << "only the keyboard's";
+    f.router.Deliver(InputEvent::Release(kB, kOpen + 6000));
+    f.router.Deliver(InputEvent::Press(kB, kOpen + 6000));
+    f.router.Deliver(padText("B", kB, kOpen + 6000));
+    f.router.Deliver(padText("x", kDown, kOpen + 6000));
+    f.router.Deliver(InputEvent::Release(kDown, kOpen + 6000));
+    f.router.Deliver(InputEvent::Press(kDown, kOpen + 6000));
+    f.router.Deliver(padText("D", kDown, kOpen + 6000));
+    EXPECT_EQ(f.name.Text(), "kBD") << "each let go and pressed again";
+
+    // Away in another window and back: the name box is new to the player again.
+    f.router.Look(false, kOpen + 7000);
+    const std::uint64_t back = kOpen + 8000;
+    f.router.Look(true, back);
+    f.router.Deliver(InputEvent::Release(kB, back));
+    f.router.Deliver(InputEvent::Press(kB, back + tk::kNameBoxQuiet - 1));
+    f.router.Deliver(padText("!", kB, back + tk::kNameBoxQuiet - 1));
+    EXPECT_EQ(f.name.Text(), "kBD");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ bool Pads::Handle(const SDL_Event& event, std::uint64_t now) {
             if (event.type == SDL_CONTROLLERBUTTONDOWN) {
                 Add(pad->keys.Press(*control, scene_(), now));
             } else {
-                pad->keys.Release(*control);
+                Add(pad->keys.Release(*control, now));
             }
             return true;
         }
@@ -158,7 +158,7 @@ void Pads::Open(int deviceIndex) {
         std::fprintf(stderr, "Plimbo: a game pad could not be opened: %s\n", SDL_GetError());
         return;
     }
-    pads_.push_back({controller, id, pad::PadKeys(repeat_)});
+    pads_.push_back({controller, id, pad::PadKeys(repeat_, id)});
 }
 
 void Pads::Close(SDL_JoystickID id) {
@@ -170,9 +170,9 @@ void Pads::Close(SDL_JoystickID id) {
     inputs_.push_back({{}, true});
 }
 
-void Pads::Add(std::vector<pad::Action> actions) {
-    for (pad::Action& action : actions)
-        inputs_.push_back({std::move(action), false});
+void Pads::Add(std::vector<tk::InputEvent> events) {
+    for (tk::InputEvent& event : events)
+        inputs_.push_back({std::move(event), false});
 }
 
 }  // namespace plimbo::platform

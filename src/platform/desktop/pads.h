@@ -13,6 +13,7 @@
 
 #include "pad/mapping.h"
 #include "pad/pad_keys.h"
+#include "toolkit/input.h"
 
 namespace plimbo::platform {
 
@@ -21,9 +22,10 @@ class Pads {
     // Where a press goes at the moment it is made.
     using SceneReader = std::function<pad::Scene()>;
 
-    // One thing the pads did: a key press or typed text, or a pad pulled out.
+    // One thing the pads did: a control's press or release, a key press or typed text (for
+    // the router), or a pad pulled out.
     struct Input {
-        pad::Action action;
+        tk::InputEvent event;
         bool lost = false;
     };
 
@@ -63,7 +65,7 @@ class Pads {
     Pad* Find(SDL_JoystickID id);
     void Open(int deviceIndex);
     void Close(SDL_JoystickID id);
-    void Add(std::vector<pad::Action> actions);
+    void Add(std::vector<tk::InputEvent> events);
 
     bool started_ = false;
     pad::RepeatTiming repeat_;

@@ -59,7 +59,10 @@ class PadsTest : public ::testing::Test {
         std::vector<int> keys;
         for (const Pads::Input& input : pads->Take()) {
             EXPECT_FALSE(input.lost);
-            keys.push_back(input.action.key);
+            // A key, or text (0); a control's press and release reach nothing themselves.
+            const tk::InputEvent::Kind kind = input.event.kind;
+            if (kind == tk::InputEvent::Kind::Key || kind == tk::InputEvent::Kind::Text)
+                keys.push_back(input.event.key);
         }
         return keys;
     }

@@ -77,7 +77,8 @@ std::vector<Event> Play(std::size_t f1) {
 
 constexpr std::size_t kPlayFrames = 11500 * kMs;
 
-class Clicks : public ::testing::Test {
+// Run for each side, as a panned sound is quieter on its far side.
+class Clicks : public ::testing::TestWithParam<std::size_t> {
   protected:
     static void SetUpTestSuite() {
         library_ = std::make_unique<TDGCSoundLib>();
@@ -100,10 +101,10 @@ class Clicks : public ::testing::Test {
         return voices;
     }
 
-    // The mix of `events` (those of `only`, when it is given), buffer by buffer, left side,
+    // The mix of `events` (those of `only`, when it is given), buffer by buffer, one side,
     // from the frame where the first cue goes in.
-    static std::vector<int> Mixed(const std::vector<Event>& events, int only = -1,
-                                  bool ducking = true) {
+    std::vector<int> Mixed(const std::vector<Event>& events, int only = -1,
+                           bool ducking = true) const {
         Mixer mixer;
         mixer.SetVoices(Voices(ducking));
         std::vector<int> left;
@@ -120,15 +121,15 @@ class Clicks : public ::testing::Test {
             }
             mixer.Mix(out.data(), kBuffer, cues);
             for (std::size_t k = 0; k < kBuffer; ++k)
-                left.push_back(out[kMixChannels * k]);
+                left.push_back(out[kMixChannels * k + GetParam()]);
         }
         left.erase(left.begin(), left.begin() + kLate);
         return left;
     }
 
-    // A sound alone from its start, untouched, left side; frame -1 (the silence before it)
-    // at 0.
-    static std::vector<int> Alone(int sound) {
+    // A sound alone from its start, untouched, one side; frame -1 (the silence before it) at
+    // 0.
+    std::vector<int> Alone(int sound) const {
         TSoundRecord whole = library_->Sounds()[static_cast<std::size_t>(sound)];
         whole.Data = ReadSamples(whole);
         whole.Rest = {};
@@ -140,7 +141,7 @@ class Clicks : public ::testing::Test {
         mixer.Mix(out.data(), frames + kLate);
         std::vector<int> left = {0};
         for (std::size_t k = kLate; k < frames + kLate; ++k)
-            left.push_back(out[kMixChannels * k]);
+            left.push_back(out[kMixChannels * k + GetParam()]);
         return left;
     }
 
@@ -170,7 +171,7 @@ struct Place {
     }
 };
 
-TEST_F(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) {
+TEST_P(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) {
     const int sounds = static_cast<int>(library_->Sounds().size());
     std::vector<std::vector<int>> alone;
     for (int sound = 0; sound < sounds; ++sound)
@@ -258,6 +259,9 @@ TEST_F(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) 
             << "the mix at " << event.frame / kMs << " ms";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, Clicks, ::testing::Values(0u, 1u),
+                         [](const auto& side) { return side.param == 0 ? "Left" : "Right"; });
 
 }  // namespace
 }  // namespace plimbo::mix

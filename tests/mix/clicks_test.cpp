@@ -1,7 +1,8 @@
 // No cue clicks in real play: the game's own sounds, from the library the build makes, mixed
 // through the mixer as the device's buffers ask for them, with a scripted stretch of play's
-// cues at their frames. At every start, stop and rewind the mix may step from one frame to the
-// next by no more than the sounds themselves do within 5 ms of it.
+// cues at their frames. At every start, stop and rewind, what the cue leaves steps from one
+// frame to the next by no more than its sound does within 5 ms of there, and what it starts
+// is its sound as it stands, from the cue's frame; and the mix is its voices added up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ constexpr Event At(double ms, Kind kind, TCue cue) {
 // the menu music back, stopped and played on from where it stopped.
 std::vector<Event> Play(std::size_t f1) {
     std::vector<Event> play = {
-        At(0, Kind::kRestart, TCue::MenuMusic),
+        At(20, Kind::kRestart, TCue::MenuMusic),
         {f1, Kind::kStop, TCue::MenuMusic},
         {f1, Kind::kPlay, TCue::Start},
         At(4420, Kind::kRestart, TCue::Row),

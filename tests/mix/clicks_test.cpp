@@ -31,10 +31,11 @@ struct Event {
     std::size_t frame;
     Kind kind;
     TCue cue;
+    bool midSound = false;  // meant to cut its sound while it still sounds
 };
 
-constexpr Event At(double ms, Kind kind, TCue cue) {
-    return {static_cast<std::size_t>(ms * kMs), kind, cue};
+constexpr Event At(double ms, Kind kind, TCue cue, bool midSound = false) {
+    return {static_cast<std::size_t>(ms * kMs), kind, cue, midSound};
 }
 
 // The menu music, then F1 at `f1`; the first piece lands on the fanfare and brings a
@@ -45,11 +46,11 @@ constexpr Event At(double ms, Kind kind, TCue cue) {
 std::vector<Event> Play(std::size_t f1) {
     std::vector<Event> play = {
         At(20, Kind::kRestart, TCue::MenuMusic),
-        {f1, Kind::kStop, TCue::MenuMusic},
+        {f1, Kind::kStop, TCue::MenuMusic, true},
         {f1, Kind::kPlay, TCue::Start},
         At(4420, Kind::kRestart, TCue::Row),
         At(4420, Kind::kRestart, TCue::Land),
-        At(4770, Kind::kRestart, TCue::Row),
+        At(4770, Kind::kRestart, TCue::Row, true),
         At(4770, Kind::kRestart, TCue::Land),
         At(5400, Kind::kRestart, TCue::Turn),
         At(5460, Kind::kRestart, TCue::Drop),
@@ -57,20 +58,20 @@ std::vector<Event> Play(std::size_t f1) {
         At(5560, Kind::kRestart, TCue::Land),
         At(6000, Kind::kRestart, TCue::Row),
         At(6000, Kind::kRestart, TCue::Land),
-        At(6040, Kind::kRestart, TCue::Row),
-        At(6040, Kind::kRestart, TCue::Land),
+        At(6040, Kind::kRestart, TCue::Row, true),
+        At(6040, Kind::kRestart, TCue::Land, true),
         At(6300, Kind::kRestart, TCue::Bite),
-        At(6340, Kind::kRestart, TCue::Bite),
+        At(6340, Kind::kRestart, TCue::Bite, true),
         At(6900, Kind::kStop, TCue::GameMusic),
         At(6900, Kind::kRestart, TCue::GameOver),
-        At(8100, Kind::kStop, TCue::GameOver),
+        At(8100, Kind::kStop, TCue::GameOver, true),
         At(8100, Kind::kRestart, TCue::NotEntered),
         At(9700, Kind::kRestart, TCue::MenuMusic),
-        At(10900, Kind::kStop, TCue::MenuMusic),
+        At(10900, Kind::kStop, TCue::MenuMusic, true),
         At(11000, Kind::kPlay, TCue::MenuMusic),
     };
     for (int k = 0; k < 10; ++k)
-        play.push_back(At(5000 + 25.0 * k, Kind::kRestart, TCue::Shift));
+        play.push_back(At(5000 + 25.0 * k, Kind::kRestart, TCue::Shift, k > 0));
     std::stable_sort(play.begin(), play.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
     return play;
@@ -209,7 +210,8 @@ TEST_P(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) 
         // stands, taken away here, and one it plays on from where it stopped fades in.
         Place& place = places[sound];
         const std::size_t was = place.At(event.frame, frames);
-        int material = place.playing && was < frames ? around(was) : 0;
+        const int leaves = place.playing && was < frames ? around(was) : 0;
+        int material = leaves;
         bool fromTheStart = false;
         if (event.kind == Kind::kStop) {
             place = {was, event.frame, false};
@@ -227,6 +229,7 @@ TEST_P(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) 
         const std::string where = std::string(kKinds[static_cast<int>(event.kind)]) + " sound " +
                                   std::to_string(sound) + " at " +
                                   std::to_string(event.frame / kMs) + " ms";
+        EXPECT_TRUE(!event.midSound || leaves > 0) << where << ": its sound is not sounding";
         // Rounded twice, each to half a step.
         EXPECT_LE(LargestStep(rest, 1, static_cast<std::ptrdiff_t>(rest.size())), material + 2)
             << where;

@@ -246,12 +246,12 @@ TEST_P(Clicks, NoStartStopOrRewindStepsFurtherThanTheSoundsThemselvesWithin5Ms) 
     }
     // Without the jingles' ducking, the mix is its voices added up, to their roundings: what
     // holds for each holds for the mix.
-    const std::vector<int> level = Mixed(play, -1, false);
-    for (std::size_t k = 0; k < level.size(); ++k) {
+    const std::vector<int> unducked = Mixed(play, -1, false);
+    for (std::size_t k = 0; k < unducked.size(); ++k) {
         int sum = 0;
         for (const std::vector<int>& each : voice)
             sum += each[k];
-        ASSERT_NEAR(level[k], sum, sounds / 2 + 1) << "frame " << k;
+        ASSERT_NEAR(unducked[k], sum, sounds / 2 + 1) << "frame " << k;
     }
     // The whole mix at each cue steps by no more than its voices do within 5 ms, added up: a
     // voice given way to, or limited, only steps less.

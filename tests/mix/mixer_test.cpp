@@ -245,6 +245,24 @@ TEST(MixerDucking, WhileAJingleSoundsTheEffectsGiveWayAndComeBackAfter) {
         << "smoothly";
 }
 
+TEST(MixerDucking, AnEffectStoppedWhileItGivesWayFadesOutFromWhereTheDuckHoldsIt) {
+    Mixer mixer;
+    std::vector<Voice> voices = {VoiceOf(Flat16(20000, 10000)), VoiceOf(Flat16(8000, 1000))};
+    voices[0].ducked = true;
+    voices[1].ducks = true;
+    mixer.SetVoices(std::move(voices));
+    mixer.Play(0);
+    std::vector<std::int16_t> out((kLate + 4000) * kMixChannels);
+    const TimedCue cues[] = {{0, TimedCue::Kind::kPlay, 1}, {3000, TimedCue::Kind::kStop, 0}};
+    mixer.Mix(out.data(), kLate + 4000, cues);
+    const std::vector<int> left = LeftOf(out);
+    const int ducked = static_cast<int>(std::lround(10000 * Mixer::kDuckGain));
+    EXPECT_NEAR(left[kLate + 2999], 1000 + ducked, 1);
+    EXPECT_LE(LargestStep({left.begin() + kLate + 2999, left.end()}),
+              ducked * 2 / Mixer::kFadeFrames);
+    EXPECT_EQ(left[kLate + 3000 + Mixer::kFadeFrames], 1000);
+}
+
 TEST(MixerCues, ACueInTheBufferTakesEffectAtItsFrame) {
     for (const std::size_t frame : {0u, 1u, 317u, 999u}) {
         Mixer mixer;

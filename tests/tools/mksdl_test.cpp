@@ -376,5 +376,26 @@ TEST(TrimSilence, StartsAtTheFirstSoundAndEndsWithoutAClick) {
     EXPECT_EQ(sound.samples.back(), 0.0f);
 }
 
+// A sound cut to its length rings out: over its last half, at most 0.3 s, its level falls
+// evenly in decibels, 40 dB in all, as a damped bar's does, not in a fade's last plunge.
+TEST(FitLength, DampsTheRingEvenlyInDecibels) {
+    struct Case {
+        double rendered, longest, at, db;
+    };
+    for (const Case c :
+         {Case{2.0, 1.0, 0.65, 0}, Case{2.0, 1.0, 0.775, -10}, Case{2.0, 1.0, 0.85, -20},
+          Case{2.0, 1.0, 0.925, -30}, Case{0.4, 0.1, 0.0625, -10}, Case{0.4, 0.1, 0.075, -20}}) {
+        RenderedSound sound = Tone(c.rendered, 0.5, 4410);
+        FitLength(sound, c.longest);
+        float peak = 0;  // over 1 ms around the moment, in the left channel
+        for (auto k = static_cast<std::size_t>((c.at - 0.0005) * kSoundRate);
+             k < static_cast<std::size_t>((c.at + 0.0005) * kSoundRate); ++k)
+            peak = std::max(peak, std::abs(sound.samples[2 * k]));
+        EXPECT_NEAR(20 * std::log10(peak / 0.5), c.db, 1.0)
+            << c.at << " s into a sound cut to " << c.longest << " s";
+        EXPECT_EQ(sound.samples.back(), 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace plimbo::mksdl

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kSilenceDb = -60;         // below the peak: where a sound starts and ends
 constexpr double kTailFadeSeconds = 0.03;  // the fade at the end of every sound
+constexpr double kRingOutSeconds = 0.3;    // a sound cut to its length is damped over this ...
+constexpr double kRingOutDb = -40;         // ... by this much, before its last fade
 constexpr double kMaxLimitingDb = 6;
 constexpr double kLookAheadSeconds = 0.0015;
 constexpr double kReleaseSeconds = 0.015;
@@ -226,7 +228,18 @@ void FitLength(RenderedSound& sound, double seconds) {
     const auto frames = static_cast<std::size_t>(seconds * sound.rate);
     if (sound.Frames() <= frames) return;
     sound.samples.resize(frames * static_cast<std::size_t>(sound.channels));
-    FadeOut(sound, static_cast<std::size_t>(std::min(0.3, seconds / 4) * sound.rate));
+    // The ring is damped, not faded: its level falls by the same decibels every moment, as a
+    // bar or a string touched by a hand does, and only its last breath is faded to silence.
+    const auto ring = std::min(
+        frames, static_cast<std::size_t>(std::min(kRingOutSeconds, seconds / 2) * sound.rate));
+    for (std::size_t k = 0; k < ring; ++k) {
+        const double through = static_cast<double>(k + 1) / static_cast<double>(ring);
+        const auto gain = static_cast<float>(AmplitudeOf(kRingOutDb * through));
+        for (int c = 0; c < sound.channels; ++c)
+            sound.samples[(frames - ring + k) * static_cast<std::size_t>(sound.channels) + c] *=
+                gain;
+    }
+    FadeOut(sound, static_cast<std::size_t>(kTailFadeSeconds * sound.rate));
 }
 
 std::optional<std::string> Master(RenderedSound& sound, double lufs, double ceilingDbtp,

@@ -39,8 +39,8 @@ RenderedSound Repeated(const RenderedSound& sound, double perSecond, double seco
 // peak) and fades the last 30 ms out, so the sound starts at once and ends without a click.
 void TrimSilence(RenderedSound& sound);
 
-// A sound longer than `seconds` is faded out to end there, over its last quarter (at most
-// 0.3 seconds).
+// A sound longer than `seconds` is damped to end there: over its last half (at most 0.3
+// seconds) its level falls evenly in decibels, by 40 dB, and its last 30 ms fade to silence.
 void FitLength(RenderedSound& sound, double seconds);
 
 struct MasterReport {

@@ -170,8 +170,11 @@ class GameLoop {
     std::uint64_t Now() const { return SDL_GetTicks64() - start_; }
 
     // A mouse position, which SDL gives in points, in the window's own pixels.
-    int ToWindowX(int x) const { return Scale().ToWindow(WindowPixels::Of(sdlWindow_).X(x)); }
-    int ToWindowY(int y) const { return Scale().ToWindow(WindowPixels::Of(sdlWindow_).Y(y)); }
+    raster::Point ToWindow(int x, int y) const {
+        const WindowPixels pixels = WindowPixels::Of(sdlWindow_);  // asked of SDL once
+        const raster::Scale scale = Scale();
+        return {scale.ToWindow(pixels.X(x)), scale.ToWindow(pixels.Y(y))};
+    }
 
     // A window closed under a message box ends once the box is dismissed.
     bool Ended() const {
@@ -228,13 +231,17 @@ class GameLoop {
             case SDL_TEXTINPUT:
                 Route(tk::InputEvent::Text(event.text.text));
                 break;
-            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONDOWN: {
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                Route(tk::InputEvent::Click(ToWindowX(event.button.x), ToWindowY(event.button.y)));
+                const raster::Point at = ToWindow(event.button.x, event.button.y);
+                Route(tk::InputEvent::Click(at.x, at.y));
                 break;
-            case SDL_MOUSEMOTION:
-                chores_.ShowPointer(window, ToWindowX(event.motion.x), ToWindowY(event.motion.y));
+            }
+            case SDL_MOUSEMOTION: {
+                const raster::Point at = ToWindow(event.motion.x, event.motion.y);
+                chores_.ShowPointer(window, at.x, at.y);
                 break;
+            }
             default:
                 return;
         }
